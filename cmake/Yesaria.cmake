@@ -1,0 +1,50 @@
+# Helpers shared by the folders' CMakeLists.txt files.
+
+include(GoogleTest)
+
+# The shared corpus of files made by other tools lives beside the repository.
+set(YESARIA_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH
+    "Folder of ZIP archives, Access databases and RTF documents made by other tools")
+
+set(YESARIA_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "YESARIA_CORPUS=${YESARIA_CORPUS_DIR}"
+    "YESARIA_SOURCE=${CMAKE_SOURCE_DIR}"
+    "YESARIA_BIN=${CMAKE_BINARY_DIR}/bin"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# yesaria_test_program(NAME LIBS lib...): one GoogleTest program per subsystem, built from every
+# *_test.cpp file of the calling folder; each test case becomes a CTest test.
+function(yesaria_test_program name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${YESARIA_TEST_ENVIRONMENT}")
+endfunction()
+
+# yesaria_fuzz_target(NAME SOURCE LIBS lib... SEEDS dir... [SECONDS n]): a libFuzzer target, built
+# only in the clang sanitizer build; CTest runs it for a short while over its seed folders.
+function(yesaria_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "SECONDS" "LIBS;SEEDS" ${ARGN})
+  if(NOT (YESARIA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 30)
+  endif()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
+  add_test(NAME fuzz.${name}
+           COMMAND ${CMAKE_COMMAND} -E env ${YESARIA_TEST_ENVIRONMENT}
+                   $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048
+                   -timeout=10 -print_final_stats=1 ${work} ${ARG_SEEDS})
+  file(MAKE_DIRECTORY ${work})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
