@@ -1,0 +1,142 @@
+#include "platform/streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+int64_t TStream::Size() {
+  const int64_t position = Seek(0, soFromCurrent);
+  const int64_t size = Seek(0, soFromEnd);
+  Seek(position, soFromBeginning);
+  return size;
+}
+
+void TStream::SetSize(int64_t) {
+  throw EStreamError("Stream size cannot be changed");
+}
+
+std::size_t THandleStream::Read(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(handle_, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return done;
+}
+
+std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(handle_, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return done;
+}
+
+int64_t THandleStream::Seek(int64_t offset, int origin) {
+  int whence;
+  switch (origin) {
+    case soFromBeginning:
+      whence = SEEK_SET;
+      break;
+    case soFromCurrent:
+      whence = SEEK_CUR;
+      break;
+    case soFromEnd:
+      whence = SEEK_END;
+      break;
+    default:
+      throw EStreamError("Invalid seek origin (" + std::to_string(origin) + ")");
+  }
+  const off_t position = ::lseek(handle_, static_cast<off_t>(offset), whence);
+  if (position < 0) {
+    throw EStreamError("Cannot seek to " + std::to_string(offset) + ". " + std::strerror(errno));
+  }
+  return position;
+}
+
+int64_t THandleStream::Size() {
+  struct stat status;
+  if (::fstat(handle_, &status) != 0) {
+    throw EStreamError(std::string("Cannot read the file size. ") + std::strerror(errno));
+  }
+  return status.st_size;
+}
+
+void THandleStream::SetSize(int64_t size) {
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) {
+    throw EStreamError("Cannot set the file size to " + std::to_string(size) + ". " +
+                       std::strerror(errno));
+  }
+}
+
+bool THandleStream::FlushFileBuffers() {
+  return ::fsync(handle_) == 0;
+}
+
+namespace {
+
+int OpenFlags(uint16_t mode) {
+  if (mode == fmCreate) return O_RDWR | O_CREAT | O_TRUNC;
+  switch (mode & 3) {
+    case fmOpenRead:
+      return O_RDONLY;
+    case fmOpenWrite:
+      return O_WRONLY;
+    case fmOpenReadWrite:
+      return O_RDWR;
+    default:
+      return -1;
+  }
+}
+
+// Opens the file, refusing folders; raises the class library's open or create error.
+int OpenFile(const std::string& file_name, uint16_t mode) {
+  const int flags = OpenFlags(mode);
+  int error = EINVAL;
+  if (flags >= 0) {
+    const int handle = ::open(file_name.c_str(), flags | O_CLOEXEC, 0666);
+    if (handle >= 0) {
+      struct stat status;
+      if (::fstat(handle, &status) != 0) {
+        error = errno;
+      } else if (S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+      } else {
+        return handle;
+      }
+      ::close(handle);
+    } else {
+      error = errno;
+    }
+  }
+  const std::string reason = std::strerror(error);
+  if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + file_name + "\". " + reason);
+  throw EFOpenError("Cannot open file \"" + file_name + "\". " + reason);
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& file_name, uint16_t mode)
+    : THandleStream(OpenFile(file_name, mode)), file_name_(file_name) {}
+
+TFileStream::~TFileStream() {
+  ::close(handle_);
+}
+
+}  // namespace platform
