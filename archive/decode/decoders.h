@@ -20,10 +20,13 @@ void Inflate(InputPath& in, OutputPath& out, uint8_t* window);
 // (the window block).
 void Unshrink(InputPath& in, OutputPath& out, uint16_t* words);
 
-// Methods 2 to 5: follower sets and the 144 escape; `factor` is 1 to 4.
-void Unreduce(InputPath& in, OutputPath& out, uint8_t* window, int factor);
+// Methods 2 to 5: follower sets and the 144 escape; `factor` is 1 to 4. Stops at
+// `uncompressed_size` bytes.
+void Unreduce(InputPath& in, OutputPath& out, uint8_t* window, int factor,
+              int64_t uncompressed_size);
 
 // Method 6: Shannon-Fano trees over an 8192- or 4096-byte dictionary, as the entry's flags say.
+// Stops at the entry's uncompressed size.
 void Explode(InputPath& in, OutputPath& out, uint8_t* window, const EntryInfo& entry);
 
 }  // namespace archive

@@ -38,6 +38,21 @@ void EntryDecoder::Decode(CompressedSource& source, PlainSink& sink) {
     case kStored:
       CopyStored(in, out, run_.Output());
       break;
+    case kShrunk:
+      Unshrink(in, out, run_.WindowWords());
+      break;
+    case kReducedFactor1:
+    case kReducedFactor1 + 1:
+    case kReducedFactor1 + 2:
+    case kReducedFactor4:
+      Unreduce(in, out, run_.Window(), entry_.method - 1, entry_.uncompressed_size);
+      break;
+    case kImploded:
+      Explode(in, out, run_.Window(), entry_);
+      break;
+    case kDeflated:
+      Inflate(in, out, run_.Window());
+      break;
     default:
       platform::Ui().ShowMessage("Unknown Compression Method", "Zip Error",
                                  platform::MessageIcon::None);

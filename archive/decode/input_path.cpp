@@ -13,6 +13,21 @@ size_t InputPath::ReadChunk(uint8_t* dest) {
   return size;
 }
 
+size_t InputPath::ReadBytes(uint8_t* dest, size_t size) {
+  size_t done = 0;
+  while (done < size && count_ >= padding_ + 8) {
+    dest[done++] = static_cast<uint8_t>(bits_);
+    DropBits(8);
+  }
+  while (done < size && (next_ != end_ || FillBlock())) {
+    size_t take = std::min<size_t>(size - done, static_cast<size_t>(end_ - next_));
+    std::memcpy(dest + done, next_, take);
+    next_ += take;
+    done += take;
+  }
+  return done;
+}
+
 bool InputPath::FillBlock() {
   size_t size = ReadChunk(block_);
   next_ = block_;

@@ -54,6 +54,10 @@ class InputPath {
   // Drops the bits up to the next byte boundary of the data.
   void AlignToByte() { DropBits(count_ % 8); }
 
+  // Copies up to `size` whole bytes, first those left in the bit buffer (which must be on a
+  // byte boundary), then from the data; returns fewer only at the end of the data.
+  size_t ReadBytes(uint8_t* dest, size_t size);
+
   // True once a decoder consumed bits beyond the end of the entry's data.
   bool Overrun() const { return count_ < padding_; }
 
@@ -68,7 +72,7 @@ class InputPath {
   };
   FastState Take() const { return {bits_, count_, next_, end_}; }
   void Give(const FastState& s) {
-    bits_ = s.bits;
+    bits_ = s.bits & LowMask(s.count);
     count_ = s.count;
     next_ = s.next;
   }

@@ -1,0 +1,141 @@
+#include "archive/decode/huffman_table.h"
+
+#include <array>
+
+namespace archive::huffman {
+namespace {
+
+using Counts = std::array<unsigned, kMaxCodeBits + 1>;
+
+// The number of code words of each length, and the longest length; false for a length beyond
+// kMaxCodeBits.
+bool CountLengths(const uint8_t* lengths, unsigned count, Counts& counts, unsigned& longest) {
+  counts.fill(0);
+  longest = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if (lengths[i] > kMaxCodeBits) return false;
+    ++counts[lengths[i]];
+    if (lengths[i] > longest) longest = lengths[i];
+  }
+  counts[0] = 0;
+  return true;
+}
+
+// Index bits of the second-level table that starts with a code word of `length` bits: enough
+// for the code words that share its root prefix, given how many of each length are still to be
+// placed (`remaining`).
+unsigned SubtableBits(unsigned length, unsigned root_bits, unsigned longest,
+                      const Counts& remaining) {
+  unsigned bits = length - root_bits;
+  int room = 1 << bits;
+  while (bits + root_bits < longest) {
+    room -= static_cast<int>(remaining[bits + root_bits]);
+    if (room <= 0) break;
+    ++bits;
+    room <<= 1;
+  }
+  return bits;
+}
+
+unsigned Reverse(unsigned code, unsigned length) {
+  unsigned reversed = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    reversed = (reversed << 1) | (code & 1);
+    code >>= 1;
+  }
+  return reversed;
+}
+
+// Walks the canonical code words in order and lays out the tables; with a null `table` it only
+// measures them. Returns the number of entries.
+size_t LayOut(const uint8_t* lengths, unsigned count, const uint32_t* payloads, unsigned root_bits,
+              uint32_t* table) {
+  Counts counts;
+  unsigned longest;
+  CountLengths(lengths, count, counts, longest);
+  const size_t root_size = size_t{1} << root_bits;
+  if (table != nullptr) {
+    for (size_t i = 0; i < root_size; ++i)
+      table[i] = kInvalid;
+  }
+
+  // First code word of each length, per the canonical assignment.
+  std::array<unsigned, kMaxCodeBits + 2> next_code{};
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
+    next_code[len + 1] = (next_code[len] + counts[len]) << 1;
+  }
+
+  Counts remaining = counts;
+  size_t used = root_size;
+  size_t sub_start = 0;
+  unsigned sub_bits = 0;
+  unsigned current_prefix = ~0u;
+  // Code words in canonical order: by length, then by symbol.
+  for (unsigned len = 1; len <= longest; ++len) {
+    for (unsigned symbol = 0; symbol < count; ++symbol) {
+      if (lengths[symbol] != len) continue;
+      unsigned reversed = Reverse(next_code[len]++, len);
+      uint32_t payload = table != nullptr ? payloads[symbol] : 0;
+      if (len <= root_bits) {
+        if (table != nullptr) {
+          for (size_t i = reversed; i < root_size; i += size_t{1} << len)
+            table[i] = payload | len;
+        }
+      } else {
+        unsigned prefix = reversed & static_cast<unsigned>(root_size - 1);
+        if (prefix != current_prefix) {
+          current_prefix = prefix;
+          sub_bits = SubtableBits(len, root_bits, longest, remaining);
+          sub_start = used;
+          used += size_t{1} << sub_bits;
+          if (table != nullptr) {
+            table[prefix] =
+                Payload(kSubtable, sub_bits, static_cast<unsigned>(sub_start)) | root_bits;
+            for (size_t i = sub_start; i < used; ++i)
+              table[i] = kInvalid;
+          }
+        }
+        unsigned sub_len = len - root_bits;
+        if (table != nullptr) {
+          for (size_t i = reversed >> root_bits; i < (size_t{1} << sub_bits);
+               i += size_t{1} << sub_len) {
+            table[sub_start + i] = payload | sub_len;
+          }
+        }
+      }
+      --remaining[len];
+    }
+  }
+  return used;
+}
+
+}  // namespace
+
+size_t TableSize(const uint8_t* lengths, unsigned count, unsigned root_bits,
+                 Completeness completeness) {
+  Counts counts;
+  unsigned longest;
+  if (!CountLengths(lengths, count, counts, longest)) return 0;
+  // Kraft sum: how many code words of each length are still free.
+  int left = 1;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
+    left <<= 1;
+    left -= static_cast<int>(counts[len]);
+    if (left < 0) return 0;  // over-subscribed
+  }
+  if (left > 0) {
+    bool single = longest <= 1;  // no code word at all, or one of a single bit
+    if (completeness == Completeness::kRequireComplete ||
+        (completeness == Completeness::kAllowSingle && !single)) {
+      return 0;
+    }
+  }
+  return LayOut(lengths, count, nullptr, root_bits, nullptr);
+}
+
+void BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
+                unsigned root_bits, uint32_t* table) {
+  LayOut(lengths, count, payloads, root_bits, table);
+}
+
+}  // namespace archive::huffman

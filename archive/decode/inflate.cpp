@@ -1,0 +1,425 @@
+// Inflate: the deflate format of RFC 1951. A stream is a series of blocks, each starting with a
+// final-block bit and a two-bit type: 0 stored (byte-aligned LEN, its complement NLEN, then LEN
+// raw bytes), 1 compressed with the fixed codes, 2 compressed with codes sent in the block
+// header, 3 reserved. Compressed blocks are literal bytes and (length, distance) pairs that copy
+// earlier output, up to 32768 bytes back, ended by the end-of-block symbol 256.
+//
+// The output goes into the 32768-byte window, which is written out each time it fills and once
+// after the final block. Any error stops the decoder at once without writing the window: the
+// CRC check then rejects the entry.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "archive/decode/decoders.h"
+#include "archive/decode/huffman_table.h"
+#include "platform/user_interface.h"
+
+namespace archive {
+namespace {
+
+using namespace huffman;
+
+constexpr unsigned kWindowSize = 32768;
+constexpr unsigned kMaxMatch = 258;
+constexpr unsigned kMaxLitLenCodes = 286;
+constexpr unsigned kMaxDistanceCodes = 30;
+constexpr unsigned kEndOfBlockSymbol = 256;
+
+// First-level lookup bits of each table.
+constexpr unsigned kDynamicLitLenBits = 9;
+constexpr unsigned kDynamicDistanceBits = 6;
+constexpr unsigned kFixedLitLenBits = 7;
+constexpr unsigned kFixedDistanceBits = 5;
+constexpr unsigned kCodeLengthBits = 7;
+
+// Bases and extra bits of length symbols 257..285 and distance symbols 0..29.
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Order in which the code-length code's lengths are sent.
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+struct Payloads {
+  uint32_t lit_len[288];
+  uint32_t distance[32];
+  uint32_t code_length[19];
+};
+
+constexpr Payloads MakePayloads() {
+  Payloads p{};
+  for (unsigned s = 0; s < 256; ++s)
+    p.lit_len[s] = Payload(kLiteral, 0, s);
+  p.lit_len[kEndOfBlockSymbol] = kEndOfBlock;
+  for (unsigned s = 257; s < 286; ++s) {
+    p.lit_len[s] = Payload(0, kLengthExtra[s - 257], kLengthBase[s - 257]);
+  }
+  p.lit_len[286] = p.lit_len[287] = kInvalid;  // only the fixed code has them
+  for (unsigned s = 0; s < 30; ++s)
+    p.distance[s] = Payload(0, kDistanceExtra[s], kDistanceBase[s]);
+  p.distance[30] = p.distance[31] = kInvalid;
+  for (unsigned s = 0; s < 19; ++s)
+    p.code_length[s] = Payload(0, 0, s);
+  return p;
+}
+
+constexpr Payloads kPayloads = MakePayloads();
+
+// The fixed codes' tables, laid out once.
+struct FixedTables {
+  static constexpr size_t kMaxEntries = 1024;
+  uint32_t lit_len[kMaxEntries];
+  uint32_t distance[kMaxEntries];
+
+  FixedTables() {
+    uint8_t lengths[288];
+    for (unsigned s = 0; s < 288; ++s)
+      lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    BuildTable(lengths, 288, kPayloads.lit_len, kFixedLitLenBits, lit_len);
+    uint8_t distance_lengths[32];
+    std::memset(distance_lengths, 5, sizeof distance_lengths);
+    BuildTable(distance_lengths, 32, kPayloads.distance, kFixedDistanceBits, distance);
+  }
+};
+
+const FixedTables& Fixed() {
+  static const FixedTables tables;
+  return tables;
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+  std::memcpy(dst, src, 8);
+}
+inline void Copy4(uint8_t* dst, const uint8_t* src) {
+  std::memcpy(dst, src, 4);
+}
+
+// Copies `length` bytes from `distance` bytes back to `dst`, exactly: bytes past dst + length
+// are still history that a later match may reach back to.
+inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= 8) {
+    if (length >= 8) {
+      uint8_t* end = dst + length;
+      do {
+        Copy8(dst, src);
+        dst += 8;
+        src += 8;
+      } while (end - dst > 8);
+      Copy8(end - 8, end - 8 - distance);
+    } else if (length >= 4) {
+      Copy4(dst, src);
+      Copy4(dst + length - 4, src + length - 4);
+    } else {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+    }
+    return;
+  }
+  if (distance == 1) {
+    std::memset(dst, src[0], length);
+    return;
+  }
+  // A short repeating pattern: lay down its first period bytewise until a whole multiple of
+  // the period reaches 8 bytes back, then copy words from that far back.
+  unsigned period = distance * ((8 + distance - 1) / distance);
+  unsigned head = length < period ? length : period;
+  for (unsigned i = 0; i < head; ++i)
+    dst[i] = src[i];
+  if (length > period) CopyMatch(dst + period, period, length - period);
+}
+
+class Inflater {
+ public:
+  Inflater(InputPath& in, OutputPath& out, uint8_t* window) : in_(in), out_(out), window_(window) {}
+
+  void Run() {
+    bool final_block;
+    do {
+      final_block = in_.GetBits(1) != 0;
+      unsigned type = in_.GetBits(2);
+      bool ok = false;
+      if (type == 0) {
+        ok = StoredBlock();
+      } else if (type == 1) {
+        ok = CodedBlock(Fixed().lit_len, kFixedLitLenBits, Fixed().distance, kFixedDistanceBits);
+      } else if (type == 2) {
+        ok = DynamicBlock();
+      }
+      if (!ok || in_.Overrun()) return;
+    } while (!final_block);
+    out_.Write(window_, pos_);
+  }
+
+ private:
+  void WindowFull() {
+    out_.Write(window_, kWindowSize);
+    pos_ = 0;
+    wrapped_ = true;
+  }
+
+  bool StoredBlock() {
+    in_.AlignToByte();
+    unsigned length = in_.GetBits(16);
+    unsigned complement = in_.GetBits(16);
+    if (in_.Overrun() || length != (~complement & 0xFFFF)) return false;
+    while (length > 0) {
+      unsigned room = kWindowSize - pos_;
+      unsigned chunk = length < room ? length : room;
+      size_t got = in_.ReadBytes(window_ + pos_, chunk);
+      pos_ += static_cast<unsigned>(got);
+      length -= static_cast<unsigned>(got);
+      if (got < chunk) return false;
+      if (pos_ == kWindowSize) WindowFull();
+    }
+    return true;
+  }
+
+  bool DynamicBlock() {
+    unsigned lit_len_count = in_.GetBits(5) + 257;
+    unsigned distance_count = in_.GetBits(5) + 1;
+    unsigned code_length_count = in_.GetBits(4) + 4;
+    if (lit_len_count > kMaxLitLenCodes || distance_count > kMaxDistanceCodes) return false;
+
+    uint8_t lengths[kMaxLitLenCodes + kMaxDistanceCodes] = {};
+    for (unsigned i = 0; i < code_length_count; ++i) {
+      lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(in_.GetBits(3));
+    }
+    uint32_t code_length_table[1 << kCodeLengthBits];
+    if (TableSize(lengths, 19, kCodeLengthBits, Completeness::kRequireComplete) == 0) return false;
+    BuildTable(lengths, 19, kPayloads.code_length, kCodeLengthBits, code_length_table);
+
+    if (!ReadCodeLengths(code_length_table, lengths, lit_len_count + distance_count)) return false;
+    if (lengths[kEndOfBlockSymbol] == 0) return false;  // a block that could never end
+
+    const uint8_t* distance_lengths = lengths + lit_len_count;
+    size_t lit_len_size =
+        TableSize(lengths, lit_len_count, kDynamicLitLenBits, Completeness::kAllowSingle);
+    size_t distance_size = TableSize(distance_lengths, distance_count, kDynamicDistanceBits,
+                                     Completeness::kAllowSingle);
+    if (lit_len_size == 0 || distance_size == 0) return false;
+    std::unique_ptr<uint32_t[]> tables(new (std::nothrow) uint32_t[lit_len_size + distance_size]);
+    if (!tables) {
+      platform::Ui().ShowMessage("*** inflate out of memory ***", "Error",
+                                 platform::MessageIcon::None);
+      return false;
+    }
+    uint32_t* lit_len = tables.get();
+    uint32_t* distance = lit_len + lit_len_size;
+    BuildTable(lengths, lit_len_count, kPayloads.lit_len, kDynamicLitLenBits, lit_len);
+    BuildTable(distance_lengths, distance_count, kPayloads.distance, kDynamicDistanceBits,
+               distance);
+    return CodedBlock(lit_len, kDynamicLitLenBits, distance, kDynamicDistanceBits);
+  }
+
+  // The literal/length and distance code lengths, sent with the code-length code: symbols 0-15
+  // are lengths, 16 repeats the previous length 3-6 times, 17 and 18 give 3-10 and 11-138
+  // zeros.
+  bool ReadCodeLengths(const uint32_t* table, uint8_t* lengths, unsigned total) {
+    unsigned i = 0;
+    while (i < total) {
+      in_.NeedBits(kCodeLengthBits + 7);
+      uint32_t entry = table[in_.PeekBits(kCodeLengthBits)];
+      in_.DropBits(CodeBits(entry));
+      unsigned symbol = Value(entry);
+      if (symbol < 16) {
+        lengths[i++] = static_cast<uint8_t>(symbol);
+        continue;
+      }
+      uint8_t value = 0;
+      unsigned repeat;
+      if (symbol == 16) {
+        if (i == 0) return false;
+        value = lengths[i - 1];
+        repeat = 3 + in_.GetBits(2);
+      } else if (symbol == 17) {
+        repeat = 3 + in_.GetBits(3);
+      } else {
+        repeat = 11 + in_.GetBits(7);
+      }
+      if (repeat > total - i) return false;
+      while (repeat-- > 0)
+        lengths[i++] = value;
+    }
+    return !in_.Overrun();
+  }
+
+  // Decodes one symbol through the slow path: returns its entry with the code word dropped.
+  uint32_t DecodeSlow(const uint32_t* table, unsigned root_bits) {
+    in_.NeedBits(15);
+    uint32_t entry = table[in_.PeekBits(root_bits)];
+    if (entry & kSubtable) {
+      in_.DropBits(root_bits);
+      entry = table[Value(entry) + in_.PeekBits(ExtraBits(entry))];
+    }
+    in_.DropBits(CodeBits(entry));
+    return entry;
+  }
+
+  // Copies a match one byte at a time, through the window's wrap and its end.
+  bool CopyMatchSlow(unsigned distance, unsigned length) {
+    if (!wrapped_ && distance > pos_) return false;  // reaches before the start of the output
+    unsigned from = (pos_ - distance) & (kWindowSize - 1);
+    while (length-- > 0) {
+      window_[pos_++] = window_[from];
+      from = (from + 1) & (kWindowSize - 1);
+      if (pos_ == kWindowSize) WindowFull();
+    }
+    return true;
+  }
+
+  bool CodedBlock(const uint32_t* lit_len, unsigned lit_len_bits, const uint32_t* distance,
+                  unsigned distance_bits) {
+    for (;;) {
+      switch (FastLoop(lit_len, lit_len_bits, distance, distance_bits)) {
+        case kEnd:
+          return true;
+        case kError:
+          return false;
+        case kSlow:
+          break;
+      }
+      // One symbol the careful way: near the end of the window or of the input block.
+      uint32_t entry = DecodeSlow(lit_len, lit_len_bits);
+      if (in_.Overrun()) return false;
+      if (entry & kLiteral) {
+        window_[pos_++] = static_cast<uint8_t>(Value(entry));
+        if (pos_ == kWindowSize) WindowFull();
+        continue;
+      }
+      if (entry & kEndOfBlock) return true;
+      if (entry & kInvalid) return false;
+      unsigned length = Value(entry) + in_.GetBits(ExtraBits(entry));
+      uint32_t dist_entry = DecodeSlow(distance, distance_bits);
+      if (dist_entry & kExceptional) return false;
+      unsigned dist = Value(dist_entry) + in_.GetBits(ExtraBits(dist_entry));
+      if (in_.Overrun() || !CopyMatchSlow(dist, length)) return false;
+    }
+  }
+
+  enum Outcome { kEnd, kError, kSlow };
+
+  // The hot loop: runs while a whole match fits in the window before its end and at least 8
+  // bytes remain in the input block, so the bit buffer is refilled a word at a time and can
+  // hold a complete length/distance pair (at most 48 bits) after each refill.
+  Outcome FastLoop(const uint32_t* lit_len, unsigned lit_len_bits, const uint32_t* distance,
+                   unsigned distance_bits) {
+    InputPath::FastState s = in_.Take();
+    uint8_t* const window = window_;
+    unsigned pos = pos_;
+    const uint64_t lit_len_mask = InputPath::LowMask(lit_len_bits);
+    const uint64_t distance_mask = InputPath::LowMask(distance_bits);
+    Outcome outcome = kSlow;
+    while (pos <= kWindowSize - kMaxMatch && s.end - s.next >= 8) {
+      // Refill to 56..63 bits; bytes only partly taken are read again next time.
+      s.bits |= Load64(s.next) << s.count;
+      s.next += (63 - s.count) >> 3;
+      s.count |= 56;
+
+      uint32_t entry = lit_len[s.bits & lit_len_mask];
+      if (entry & kLiteral) {
+        // Up to three literals per refill: 45 bits at most.
+        s.bits >>= CodeBits(entry);
+        s.count -= CodeBits(entry);
+        window[pos++] = static_cast<uint8_t>(Value(entry));
+        entry = lit_len[s.bits & lit_len_mask];
+        if (!(entry & kLiteral)) continue;
+        s.bits >>= CodeBits(entry);
+        s.count -= CodeBits(entry);
+        window[pos++] = static_cast<uint8_t>(Value(entry));
+        entry = lit_len[s.bits & lit_len_mask];
+        if (!(entry & kLiteral)) continue;
+        s.bits >>= CodeBits(entry);
+        s.count -= CodeBits(entry);
+        window[pos++] = static_cast<uint8_t>(Value(entry));
+        continue;
+      }
+      if (entry & kSubtable) {
+        s.bits >>= lit_len_bits;
+        s.count -= lit_len_bits;
+        entry = lit_len[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
+        if (entry & kLiteral) {
+          s.bits >>= CodeBits(entry);
+          s.count -= CodeBits(entry);
+          window[pos++] = static_cast<uint8_t>(Value(entry));
+          continue;
+        }
+      }
+      if (entry & (kEndOfBlock | kInvalid)) {
+        s.bits >>= CodeBits(entry);
+        s.count -= CodeBits(entry);
+        outcome = (entry & kEndOfBlock) ? kEnd : kError;
+        break;
+      }
+      // A length, then its distance.
+      unsigned code_bits = CodeBits(entry);
+      unsigned extra = ExtraBits(entry);
+      unsigned length =
+          Value(entry) + static_cast<unsigned>((s.bits >> code_bits) & InputPath::LowMask(extra));
+      s.bits >>= code_bits + extra;
+      s.count -= code_bits + extra;
+
+      entry = distance[s.bits & distance_mask];
+      if (entry & kSubtable) {
+        s.bits >>= distance_bits;
+        s.count -= distance_bits;
+        entry = distance[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
+      }
+      if (entry & kExceptional) {
+        outcome = kError;
+        break;
+      }
+      code_bits = CodeBits(entry);
+      extra = ExtraBits(entry);
+      unsigned dist =
+          Value(entry) + static_cast<unsigned>((s.bits >> code_bits) & InputPath::LowMask(extra));
+      s.bits >>= code_bits + extra;
+      s.count -= code_bits + extra;
+
+      if (dist <= pos) {
+        CopyMatch(window + pos, dist, length);
+        pos += length;
+      } else {
+        // The match starts in the previous round of the window (or before the output).
+        pos_ = pos;
+        in_.Give(s);
+        if (!CopyMatchSlow(dist, length)) return kError;
+        s = in_.Take();
+        pos = pos_;
+      }
+    }
+    pos_ = pos;
+    in_.Give(s);
+    return outcome;
+  }
+
+  InputPath& in_;
+  OutputPath& out_;
+  uint8_t* window_;
+  unsigned pos_ = 0;
+  bool wrapped_ = false;  // the window has been filled (and written) at least once
+};
+
+}  // namespace
+
+void Inflate(InputPath& in, OutputPath& out, uint8_t* window) {
+  Inflater(in, out, window).Run();
+}
+
+}  // namespace archive
