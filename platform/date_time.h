@@ -32,15 +32,17 @@ std::optional<std::time_t> DosDateTimeToFileTime(uint32_t stamp);
 // The stamp of a host time in local time; 0 outside 1980-2107.
 uint32_t FileTimeToDosDateTime(std::time_t file_time);
 
-// The date-time value of a host time in local time, and back (rounded to the second).
+// The date-time value of a host time in local time, and back (rounded to the second; -1 for a
+// value beyond any calendar, NaN included).
 double FileTimeToDateTime(std::time_t file_time);
 std::time_t DateTimeToFileTime(double date_time);
 
-// The last-write time of a file or folder as a stamp; nothing when it does not exist.
+// The last-write time of a file or folder as a stamp (0 outside 1980-2107); nothing when it
+// does not exist.
 std::optional<uint32_t> FileDosDateTime(std::string_view dos_path);
 
-// Sets a file's last-write (and last-access) time from a stamp; false when the stamp is not a
-// valid date or the file cannot be touched.
+// Sets a file's last-write time from a stamp (the last-access time stays); false when the stamp
+// is not a valid date or the file cannot be touched.
 bool SetFileDosDateTime(std::string_view dos_path, uint32_t stamp);
 
 }  // namespace platform

@@ -119,6 +119,15 @@ struct UniversalName {
 };
 std::optional<UniversalName> GetUniversalName(std::string_view dos_path);
 
+// The host folder of the mounted network share that a UNC path ("\\server\share\dir\file")
+// names, and the rest of the path behind the share ("\dir\file"); nothing when no mounted share
+// matches (server and share compared without regard to case).
+struct UncLocation {
+  std::string folder;
+  std::string remainder;
+};
+std::optional<UncLocation> ResolveUnc(std::string_view unc);
+
 // The UNC form of a network mount's source: "//srv/share" (cifs, smb) -> "\\srv\share",
 // "srv:/export/x" (nfs) -> "\\srv\export\x", "user@srv:dir" (sshfs) -> "\\srv\dir".
 // Empty for anything that does not name a server.

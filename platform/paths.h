@@ -22,9 +22,9 @@ namespace platform {
 std::string ExtractFileDrive(std::string_view dos_path);
 
 // The host path that `dos_path` names. Components that exist are matched case-insensitively;
-// the first one that does not exist and all after it are kept as written. Nothing when the
-// drive does not exist (or, for a path without a drive, when the current directory lies on no
-// drive).
+// the first one that does not exist and all after it are kept as written. A trailing separator
+// stays (so "readme.txt\" names no file). Nothing for an empty path, and when the drive does
+// not exist (or, for a path without a drive, when the current directory lies on no drive).
 std::optional<std::string> HostPath(std::string_view dos_path);
 
 // The DOS path of a host path (relative ones start at the host's current directory), through
