@@ -33,7 +33,8 @@ constexpr unsigned kLongestLength = 63;              // a length code followed b
 // Every tree decodes to its symbol numbers.
 constexpr std::array<uint32_t, 256> MakeSymbolPayloads() {
   std::array<uint32_t, 256> payloads{};
-  for (unsigned s = 0; s < 256; ++s) payloads[s] = Payload(0, 0, s);
+  for (unsigned s = 0; s < 256; ++s)
+    payloads[s] = Payload(0, 0, s);
   return payloads;
 }
 constexpr std::array<uint32_t, 256> kSymbolPayloads = MakeSymbolPayloads();
