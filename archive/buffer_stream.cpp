@@ -53,7 +53,7 @@ bool TS_BufferStream::FlushBuffer() {
   return accepted;
 }
 
-std::size_t TS_BufferStream::Read(void* buffer, std::size_t count) {
+std::size_t TS_BufferStream::ReadThroughBuffer(void* buffer, std::size_t count) {
   if (state_ == BufferState::Writing) {
     FlushBuffer();
     current_ = kNone;
@@ -62,6 +62,15 @@ std::size_t TS_BufferStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   std::size_t copied = 0;
   while (copied < count) {
+    if (current_ == end_ && count - copied >= kDirectRead) {
+      // A large request with nothing buffered goes straight to the source: the bytes are
+      // copied once instead of twice, and one call per request costs little beside the copy.
+      const std::size_t n = source_.Read(out + copied, count - copied);
+      copied += n;
+      current_ = kNone;
+      state_ = BufferState::Idle;
+      break;
+    }
     if (current_ == end_ && !FillBuffer()) break;
     const std::size_t n = std::min(count - copied, end_ - current_);
     std::memcpy(out + copied, buffer_.get() + current_, n);

@@ -1,11 +1,13 @@
 // Buffered streams: TS_BufferStream puts one block of memory between its user and a source
-// stream, so that reads and writes of any size reach the source only as whole-buffer fills and
-// flushes; TLFNFileStream is the same over a file that it opens and owns. The archive is read
+// stream, so that reads and writes reach the source only as whole-buffer fills and flushes (a
+// read of 32 KiB or more with nothing buffered goes straight to the source instead);
+// TLFNFileStream is the same over a file that it opens and owns. The archive is read
 // through one, and every extracted file is written through one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +33,19 @@ class TS_BufferStream : public platform::TStream {
   TS_BufferStream& operator=(const TS_BufferStream&) = delete;
 
   // Returns fewer bytes than asked only at the end of the source.
-  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Read(void* buffer, std::size_t count) override {
+    // Most requests are small and lie inside the buffered data.
+    if (state_ == BufferState::Reading && count <= end_ - current_) {
+      if (count == 1) {
+        *static_cast<uint8_t*>(buffer) = buffer_[current_];
+      } else {
+        std::memcpy(buffer, buffer_.get() + current_, count);
+      }
+      current_ += count;
+      return count;
+    }
+    return ReadThroughBuffer(buffer, count);
+  }
   // Returns fewer bytes than asked when the source refused a flush.
   std::size_t Write(const void* buffer, std::size_t count) override;
   // Origins 0, 1 and 2; from the end the offset always counts backwards, whatever its sign.
@@ -59,7 +73,11 @@ class TS_BufferStream : public platform::TStream {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Requests of at least this many bytes bypass an empty buffer.
+  static constexpr std::size_t kDirectRead = 32768;
 
+  // Read for requests that need a fill, a flush first, or go past the buffered data.
+  std::size_t ReadThroughBuffer(void* buffer, std::size_t count);
   // The distance from the source's position to this stream's position.
   int64_t Correction() const;
 

@@ -81,6 +81,21 @@ TEST(BufferStreamTest, ReadsOfAnySizeGiveTheSourceBytes) {
   }
 }
 
+TEST(BufferStreamTest, LargeRequestsBypassAnEmptyBuffer) {
+  const std::vector<uint8_t> bytes = Counting(100000);
+  MemoryStream source(bytes);
+  TS_BufferStream stream(source, 1000);
+  std::vector<uint8_t> got(40010);
+  EXPECT_EQ(stream.Read(got.data(), 10), 10u);
+  EXPECT_EQ(stream.Read(got.data() + 10, 40000), 40000u);
+  EXPECT_EQ(got, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40010));
+  EXPECT_EQ(source.reads, 2) << "the rest of the fill, then one read of the remainder";
+  EXPECT_EQ(stream.Position(), 40010);
+  uint8_t byte;
+  EXPECT_EQ(stream.Read(&byte, 1), 1u);
+  EXPECT_EQ(byte, bytes[40010]);
+}
+
 TEST(BufferStreamTest, SeekTargets) {
   struct Case {
     int64_t offset;
