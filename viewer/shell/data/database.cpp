@@ -1,0 +1,258 @@
+#include "viewer/shell/data/database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "viewer/shell/data/names.h"
+
+namespace viewer {
+
+namespace {
+
+// A prepared statement, finalized when it goes out of scope.
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+const char* DeclaredType(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::Integer:
+      return "INTEGER";
+    case ColumnKind::Real:
+      return "REAL";
+    case ColumnKind::Text:
+      return "TEXT COLLATE NOCASE";
+    case ColumnKind::DateTime:
+      return "TEXT";
+    case ColumnKind::Binary:
+      return "BLOB";
+  }
+  return "";
+}
+
+// Gives the statement's placeholder `index` (from 1) the value; values never become SQL text.
+void Bind(sqlite3_stmt* statement, int index, const Variant& value) {
+  int result;
+  if (value.IsNumber()) {
+    result = sqlite3_bind_double(statement, index, value.Number());
+  } else if (value.IsText()) {
+    const std::string& text = value.Text();
+    result = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+  } else if (value.IsBytes()) {
+    const Variant::Bytes& bytes = value.GetBytes();
+    result = sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  } else {
+    result = sqlite3_bind_null(statement, index);
+  }
+  if (result != SQLITE_OK) {
+    throw DataError(std::string("Could not pass a value: ") + sqlite3_errstr(result) + ".");
+  }
+}
+
+Variant ColumnValue(sqlite3_stmt* statement, int index) {
+  switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+      return static_cast<double>(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: {
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+      return std::string(text, sqlite3_column_bytes(statement, index));
+    }
+    case SQLITE_BLOB: {
+      auto bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, index));
+      return Variant::Bytes(bytes, bytes + sqlite3_column_bytes(statement, index));
+    }
+    default:
+      return {};
+  }
+}
+
+// A record source may only read: anything else (writing, attaching files, pragmas) is refused
+// while its statement is prepared.
+int AuthorizeReading(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+bool IsBlank(const char* text) {
+  while (*text && std::isspace(static_cast<unsigned char>(*text)))
+    ++text;
+  return *text == '\0';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::map<std::string, std::weak_ptr<Database>>& OpenDatabases() {
+  static std::map<std::string, std::weak_ptr<Database>> databases;
+  return databases;
+}
+
+}  // namespace
+
+bool Database::Stamp::operator==(const Stamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+Database::Stamp Database::StampOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw DataError("Could not find file '" + path + "'.");
+  }
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+std::shared_ptr<Database> Database::Open(const std::string& path) {
+  Stamp stamp = StampOf(path);
+  auto& databases = OpenDatabases();
+  std::erase_if(databases, [](const auto& entry) { return entry.second.expired(); });
+  if (auto it = databases.find(path); it != databases.end()) {
+    std::shared_ptr<Database> database = it->second.lock();
+    if (database->stamp_ == stamp) return database;
+  }
+  std::shared_ptr<Database> database(new Database(path, stamp));
+  databases[path] = database;
+  return database;
+}
+
+Database::Database(const std::string& path, Stamp stamp) : file_(path), stamp_(stamp) {
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db_);
+    throw DataError("Out of memory.");
+  }
+  for (const std::string& name : file_.TableNames())
+    tables_.emplace(FoldName(name), name);
+}
+
+Database::~Database() {
+  sqlite3_close(db_);
+}
+
+void Database::Execute(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw DataError("Could not copy a table: " + message + ".");
+  }
+}
+
+void Database::CopyTable(const std::string& name) {
+  AccessTable table(file_, name);
+  std::string create = "CREATE TABLE " + QuoteName(name) + " (";
+  std::string insert = "INSERT INTO " + QuoteName(name) + " VALUES (";
+  for (std::size_t i = 0; i < table.Columns().size(); ++i) {
+    const AccessColumn& column = table.Columns()[i];
+    create += (i ? ", " : "") + QuoteName(column.name) + " " + DeclaredType(column.kind);
+    insert += i ? ", ?" : "?";
+  }
+  Execute(create + ")");
+  Execute("BEGIN");
+  try {
+    Statement statement;
+    if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &statement.handle, nullptr) !=
+        SQLITE_OK) {
+      throw DataError("Could not copy table '" + name + "': " + sqlite3_errmsg(db_) + ".");
+    }
+    std::vector<Variant> row;
+    while (table.Next(row)) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        Bind(statement.handle, static_cast<int>(i) + 1, row[i]);
+      }
+      if (sqlite3_step(statement.handle) != SQLITE_DONE) {
+        throw DataError("Could not copy table '" + name + "': " + sqlite3_errmsg(db_) + ".");
+      }
+      sqlite3_reset(statement.handle);
+    }
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Execute("DROP TABLE " + QuoteName(name));
+    throw;
+  }
+}
+
+Recordset Database::Run(const std::string& source, const std::vector<Variant>& parameters) {
+  std::string statement_text = source;
+  std::vector<std::string> names;
+  if (auto table = tables_.find(FoldName(Trimmed(source))); table != tables_.end()) {
+    statement_text = "SELECT * FROM " + QuoteName(table->second);
+    names.push_back(table->second);
+  } else {
+    names = NamesIn(source);
+  }
+  for (const std::string& name : names) {
+    auto table = tables_.find(FoldName(name));
+    if (table != tables_.end() && copied_.insert(table->first).second) {
+      try {
+        CopyTable(table->second);
+      } catch (...) {
+        copied_.erase(table->first);
+        throw;
+      }
+    }
+  }
+
+  Statement statement;
+  const char* tail = nullptr;
+  sqlite3_set_authorizer(db_, AuthorizeReading, nullptr);
+  int prepared = sqlite3_prepare_v2(db_, statement_text.c_str(), -1, &statement.handle, &tail);
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
+  if (prepared == SQLITE_AUTH) {
+    throw DataError("A record source is a table name or one select statement.");
+  }
+  if (prepared != SQLITE_OK) {
+    throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");
+  }
+  if (!statement.handle || !IsBlank(tail)) {
+    throw DataError("A record source is a table name or one select statement.");
+  }
+  int expected = sqlite3_bind_parameter_count(statement.handle);
+  if (static_cast<std::size_t>(expected) != parameters.size()) {
+    throw DataError("The record source takes " + std::to_string(expected) + " values, not " +
+                    std::to_string(parameters.size()) + ".");
+  }
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    Bind(statement.handle, static_cast<int>(i) + 1, parameters[i]);
+  }
+
+  int columns = sqlite3_column_count(statement.handle);
+  std::vector<std::string> column_names;
+  for (int i = 0; i < columns; ++i)
+    column_names.emplace_back(sqlite3_column_name(statement.handle, i));
+  std::vector<std::vector<Variant>> rows;
+  int step;
+  while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+    std::vector<Variant>& row = rows.emplace_back();
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+      row.push_back(ColumnValue(statement.handle, i));
+  }
+  if (step != SQLITE_DONE) {
+    throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");
+  }
+  return Recordset(std::move(column_names), std::move(rows));
+}
+
+}  // namespace viewer
