@@ -13,7 +13,7 @@ void ZipCrypto::Init(std::string_view password) {
 }
 
 uint8_t ZipCrypto::KeystreamByte() const {
-  uint16_t temp = static_cast<uint16_t>(key2_ | 2);
+  uint32_t temp = (key2_ | 2) & 0xFFFF;
   return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
 }
 

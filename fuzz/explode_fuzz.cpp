@@ -1,0 +1,14 @@
+// Explode, all four tree and dictionary variants, on arbitrary data (see decode_fuzz.h for the
+// input format).
+#include "fuzz/decode_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace archive;
+  return fuzzing::FuzzDecoder(
+      data, size, [](uint16_t method) { return method == kImploded; },
+      [](uint8_t parameter) {
+        return EntryInfo{.method = kImploded,
+                         .flags = static_cast<uint16_t>(
+                             parameter & (kFlagExplode8kDictionary | kFlagExplodeLiteralTree))};
+      });
+}

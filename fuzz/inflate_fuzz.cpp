@@ -1,0 +1,9 @@
+// Inflate on arbitrary data (see decode_fuzz.h for the input format).
+#include "fuzz/decode_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace archive;
+  return fuzzing::FuzzDecoder(
+      data, size, [](uint16_t method) { return method == kDeflated; },
+      [](uint8_t) { return EntryInfo{.method = kDeflated}; });
+}
