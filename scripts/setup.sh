@@ -10,6 +10,8 @@ packages=(
   libclang-rt-14-dev libfuzzer-14-dev
   # viewer: widgets, JPEG, fonts of the layouts, headless display for the demo
   qt6-base-dev libqt6gui6 fonts-liberation fontconfig xvfb xdotool xauth
+  # rich-text documents: Chinese, Japanese and Korean text, the metric twin of Calibri
+  fonts-wqy-microhei fonts-crosextra-carlito
   # catalogue database: Access reader, SQL engine
   mdbtools mdbtools-dev libglib2.0-dev libsqlite3-dev
   # launcher: access-control lists, extended attributes, deflate for the disc builder
