@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/drives.h"
+
 namespace archive {
 
 void SlashesToBackslashes(std::string& text) {
@@ -63,6 +65,19 @@ int ClampedPercent(int64_t part, int64_t whole) {
   const long double percent =
       std::nearbyint(static_cast<long double>(part) * 100 / static_cast<long double>(whole));
   return static_cast<int>(std::clamp(percent, 0.0L, 100.0L));
+}
+
+std::string VolumeLabel(const std::string& root) {
+  std::string label = platform::VolumeName(root);
+  // Keep 13 characters, cutting only in front of the first byte of a UTF-8 sequence.
+  int characters = 0;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80 && ++characters > 13) {
+      label.resize(i);
+      break;
+    }
+  }
+  return label;
 }
 
 std::string TextToString(const char* text) {

@@ -27,6 +27,10 @@ int CompressionPercent(int64_t uncompressed, int64_t compressed);
 // positive.
 int ClampedPercent(int64_t part, int64_t whole);
 
+// The label of the volume whose root is given ("A:\"), at most 13 characters; empty when the
+// drive does not exist or its medium has no label.
+std::string VolumeLabel(const std::string& root);
+
 // A zero-terminated text as a string; nullptr gives the empty string.
 std::string TextToString(const char* text);
 // A newly allocated zero-terminated copy of `text`; nullptr for the empty string.

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -108,9 +111,10 @@ int OpenFlags(uint16_t mode) {
 // Opens the file, refusing folders; raises the class library's open or create error.
 int OpenFile(const std::string& file_name, uint16_t mode) {
   const int flags = OpenFlags(mode);
-  int error = EINVAL;
-  if (flags >= 0) {
-    const int handle = ::open(file_name.c_str(), flags | O_CLOEXEC, 0666);
+  const std::optional<std::string> host = HostPath(file_name);
+  int error = flags < 0 ? EINVAL : ENOENT;
+  if (flags >= 0 && host) {
+    const int handle = ::open(host->c_str(), flags | O_CLOEXEC, 0666);
     if (handle >= 0) {
       struct stat status;
       if (::fstat(handle, &status) != 0) {

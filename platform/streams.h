@@ -95,9 +95,9 @@ class THandleStream : public TStream {
   int handle_;
 };
 
-// A file opened by name, closed when the stream is destroyed. `mode` is the open-mode word.
-// Raises EFCreateError when fmCreate fails and EFOpenError for any other failure (a folder is
-// not a file and is refused).
+// A file opened by its DOS path (turned into a host path by the path layer, platform/paths.h),
+// closed when the stream is destroyed. `mode` is the open-mode word. Raises EFCreateError when
+// fmCreate fails and EFOpenError for any other failure (a folder is not a file and is refused).
 class TFileStream : public THandleStream {
  public:
   TFileStream(const std::string& file_name, uint16_t mode);

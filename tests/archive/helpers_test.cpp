@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -70,6 +71,18 @@ TEST(HelpersTest, PartsAndSlashes) {
   std::string name = "docs/sub/readme.txt";
   SlashesToBackslashes(name);
   EXPECT_EQ(name, "docs\\sub\\readme.txt");
+}
+
+TEST(HelpersTest, VolumeLabelOfAMissingDriveIsEmpty) {
+  const char* saved = std::getenv("YESARIA_DRIVES");
+  const std::string previous = saved ? saved : "";
+  setenv("YESARIA_DRIVES", "C=/", 1);
+  EXPECT_EQ(VolumeLabel("Q:\\"), "");
+  if (saved) {
+    setenv("YESARIA_DRIVES", previous.c_str(), 1);
+  } else {
+    unsetenv("YESARIA_DRIVES");
+  }
 }
 
 TEST(HelpersTest, TextConversions) {

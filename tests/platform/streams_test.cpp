@@ -126,6 +126,25 @@ TEST_F(StreamsTest, FailuresRaiseTheOpenOrCreateErrorNamingTheFile) {
   EXPECT_THROW(TFileStream(missing, 3), EFOpenError) << "access value 3 is not a mode";
 }
 
+TEST_F(StreamsTest, NamesAreDosPathsThroughTheDriveTable) {
+  const char* saved = std::getenv("YESARIA_DRIVES");
+  const std::string previous = saved ? saved : "";
+  setenv("YESARIA_DRIVES", ("Q=" + folder_.string()).c_str(), 1);
+  std::filesystem::create_directory(folder_ / "Sub");
+  std::ofstream(folder_ / "Sub" / "Data.bin") << "found";
+  char buffer[5];
+  EXPECT_EQ(TFileStream("q:\\SUB\\data.BIN", fmOpenRead).Read(buffer, 5), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "found");
+  TFileStream("Q:\\sub\\New.txt", fmCreate).Write("new", 3);
+  EXPECT_EQ(Contents(PathOf("Sub/New.txt")), "new");
+  EXPECT_THROW(TFileStream("R:\\x", fmOpenRead), EFOpenError) << "no drive R:";
+  if (saved) {
+    setenv("YESARIA_DRIVES", previous.c_str(), 1);
+  } else {
+    unsetenv("YESARIA_DRIVES");
+  }
+}
+
 TEST_F(StreamsTest, FlushFileBuffersReportsTheOutcome) {
   TFileStream stream(PathOf("flushed"), fmCreate);
   stream.Write("x", 1);
