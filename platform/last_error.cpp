@@ -1,5 +1,7 @@
 #include "platform/last_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace platform {
@@ -64,6 +66,15 @@ DWORD ErrorFromErrno(int error_number) {
 
 bool FailWithErrno(int error_number) {
   SetLastError(ErrorFromErrno(error_number));
+  return false;
+}
+
+bool FailWithPathErrno(int error_number, const std::string& host_path) {
+  if (error_number != ENOENT && error_number != ENOTDIR) return FailWithErrno(error_number);
+  std::string folder = host_path.substr(0, host_path.find_last_of('/') + 1);
+  struct stat info;
+  bool folder_exists = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  SetLastError(folder_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
   return false;
 }
 

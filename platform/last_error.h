@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -42,5 +43,10 @@ DWORD ErrorFromErrno(int error_number);
 // Sets the last error from `error_number` and returns false, for services that report failure
 // with a false result.
 bool FailWithErrno(int error_number);
+
+// As FailWithErrno, for a failure on `host_path`: a missing file in an existing folder is
+// ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND, as Windows tells them
+// apart.
+bool FailWithPathErrno(int error_number, const std::string& host_path);
 
 }  // namespace platform
