@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -21,6 +22,48 @@ int64_t TStream::Size() {
 
 void TStream::SetSize(int64_t) {
   throw EStreamError("Stream size cannot be changed");
+}
+
+namespace {
+
+void CheckOrigin(int origin) {
+  if (origin != soFromBeginning && origin != soFromCurrent && origin != soFromEnd) {
+    throw EStreamError("Invalid seek origin (" + std::to_string(origin) + ")");
+  }
+}
+
+// The position that `offset` from `origin` names, given the current position and size.
+int64_t SeekTarget(int64_t offset, int origin, int64_t position, int64_t size) {
+  CheckOrigin(origin);
+  return offset + (origin == soFromCurrent ? position : origin == soFromEnd ? size : 0);
+}
+
+}  // namespace
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+  const std::size_t n = position_ < data_.size() ? std::min(count, data_.size() - position_) : 0;
+  std::memcpy(buffer, data_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (data_.size() < position_ + count) data_.resize(position_ + count);
+  std::memcpy(data_.data() + position_, buffer, count);
+  position_ += count;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, int origin) {
+  const int64_t target = SeekTarget(offset, origin, static_cast<int64_t>(position_), Size());
+  if (target < 0) throw EStreamError("Cannot seek to " + std::to_string(target));
+  position_ = static_cast<std::size_t>(target);
+  return target;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+  if (size < 0) throw EStreamError("Cannot set the size to " + std::to_string(size));
+  data_.resize(static_cast<std::size_t>(size));
 }
 
 std::size_t THandleStream::Read(void* buffer, std::size_t count) {
@@ -52,21 +95,9 @@ std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
 }
 
 int64_t THandleStream::Seek(int64_t offset, int origin) {
-  int whence;
-  switch (origin) {
-    case soFromBeginning:
-      whence = SEEK_SET;
-      break;
-    case soFromCurrent:
-      whence = SEEK_CUR;
-      break;
-    case soFromEnd:
-      whence = SEEK_END;
-      break;
-    default:
-      throw EStreamError("Invalid seek origin (" + std::to_string(origin) + ")");
-  }
-  const off_t position = ::lseek(handle_, static_cast<off_t>(offset), whence);
+  CheckOrigin(origin);
+  static_assert(SEEK_SET == soFromBeginning && SEEK_CUR == soFromCurrent && SEEK_END == soFromEnd);
+  const off_t position = ::lseek(handle_, static_cast<off_t>(offset), origin);
   if (position < 0) {
     throw EStreamError("Cannot seek to " + std::to_string(offset) + ". " + std::strerror(errno));
   }

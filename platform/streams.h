@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -70,6 +71,23 @@ class TStream {
   virtual int64_t Size();
   // Streams that cannot change their length raise EStreamError.
   virtual void SetSize(int64_t size);
+};
+
+// A stream in memory that grows as it is written; a write past the end fills the gap with zeros.
+class TMemoryStream : public TStream {
+ public:
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  // Raises EStreamError for an unknown origin or a position before the start.
+  int64_t Seek(int64_t offset, int origin) override;
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  void SetSize(int64_t size) override;
+
+  const std::vector<uint8_t>& Memory() const { return data_; }
+
+ private:
+  std::vector<uint8_t> data_;
+  std::size_t position_ = 0;
 };
 
 // A stream over a file descriptor that the caller opened and closes.

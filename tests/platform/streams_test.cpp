@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -150,6 +151,23 @@ TEST_F(StreamsTest, FlushFileBuffersReportsTheOutcome) {
   stream.Write("x", 1);
   EXPECT_TRUE(stream.FlushFileBuffers());
   EXPECT_FALSE(THandleStream(-1).FlushFileBuffers());
+}
+
+TEST(MemoryStreamTest, GrowsAsWrittenAndSeeksLikeAFile) {
+  TMemoryStream stream;
+  EXPECT_EQ(stream.Write("abcdef", 6), 6u);
+  EXPECT_EQ(stream.Seek(-2, soFromEnd), 4);
+  char buffer[8] = {};
+  EXPECT_EQ(stream.Read(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "ef");
+  EXPECT_EQ(stream.Seek(2, soFromCurrent), 8);
+  EXPECT_EQ(stream.Read(buffer, 1), 0u) << "past the end";
+  stream.Write("z", 1);
+  EXPECT_EQ(stream.Memory(), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 0, 0, 'z'}));
+  stream.SetSize(3);
+  EXPECT_EQ(stream.Size(), 3);
+  EXPECT_THROW(stream.Seek(-1, soFromBeginning), EStreamError);
+  EXPECT_THROW(stream.Seek(0, 7), EStreamError);
 }
 
 TEST_F(StreamsTest, HandleStreamLeavesTheDescriptorOpen) {
