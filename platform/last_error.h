@@ -33,6 +33,10 @@ inline constexpr DWORD ERROR_DIRECTORY = 267;
 inline constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
 inline constexpr DWORD ERROR_POSSIBLE_DEADLOCK = 1131;
 
+// COM result codes: negative on failure.
+using HRESULT = std::int32_t;
+inline constexpr HRESULT S_OK = 0;
+
 // The calling thread's last error, as the failing service left it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
