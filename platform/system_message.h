@@ -1,0 +1,14 @@
+// The system's message text for a Win32 error code, as FormatMessage gives it from the system
+// table in the default language (without the line break Windows ends it with).
+#pragma once
+
+#include <string>
+
+#include "platform/last_error.h"
+
+namespace platform {
+
+// The text for `code`; empty for a code the table does not know, as FormatMessage fails then.
+std::string SystemMessage(DWORD code);
+
+}  // namespace platform
