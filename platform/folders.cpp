@@ -53,9 +53,28 @@ std::string DosFolder(const std::string& host_folder) {
 
 }  // namespace
 
+bool MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return FailWithErrno(errno);
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return FailWithErrno(errno);
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
 std::string GetTempPathA() {
   std::string folder = AbsoluteFromEnvironment("TMPDIR");
-  std::string dos = DosFolder(folder.empty() ? "/tmp" : folder);
+  if (folder.empty()) folder = "/tmp";
+  struct stat info;
+  bool shared = stat(folder.c_str(), &info) != 0 || info.st_uid != getuid() ||
+                (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (shared) {
+    folder += "/yesaria-" + std::to_string(getuid());
+    if (!MakePrivateFolder(folder)) return "";
+  }
+  std::string dos = DosFolder(folder);
   if (!dos.empty() && dos.back() != '\\') dos += '\\';
   return dos;
 }

@@ -5,9 +5,12 @@
 
 namespace platform {
 
-// The user's folder for temporary files: $TMPDIR when it names an absolute folder, else /tmp;
-// as a DOS path ending in "\" (GetTempPathA). Empty, with ERROR_PATH_NOT_FOUND, when no drive
-// holds it.
+// The user's folder for temporary files, as a DOS path ending in "\" (GetTempPathA). As on
+// Windows it is the user's own: $TMPDIR when it names an absolute folder, else /tmp, when only
+// its owner may write there; in a folder others may write to (as /tmp), the user's private
+// folder "yesaria-UID" inside it, created with mode 0700. Programs extract and run files there,
+// so a folder that others could fill beforehand is never used. Empty, with the last error set,
+// when that private folder belongs to someone else or no drive holds the folder.
 std::string GetTempPathA();
 
 // The folder where shared components are installed (GetSystemDirectoryA), a DOS path without a
@@ -16,5 +19,10 @@ std::string GetTempPathA();
 // ~/.local/share/yesaria/system. It is created when missing. Empty, with the last error set,
 // when it cannot be created or no drive holds it.
 std::string GetSystemDirectoryA();
+
+// Creates the host folder `path` (mode 0700) unless it exists, and checks that it is a folder
+// of this user that no one else may write to or look into; false, with the last error set
+// (ERROR_ACCESS_DENIED when it is someone else's), otherwise.
+bool MakePrivateFolder(const std::string& path);
 
 }  // namespace platform

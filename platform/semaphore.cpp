@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/folders.h"
 
 namespace platform {
 namespace {
@@ -50,16 +53,9 @@ bool RuntimeFolder(std::string& folder) {
   if (runtime != nullptr && runtime[0] == '/') {
     folder = std::string(runtime) + "/yesaria";
   } else {
-    folder = "/tmp/yesaria-" + std::to_string(getuid());
+    folder = "/tmp/yesaria-locks-" + std::to_string(getuid());
   }
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return FailWithErrno(errno);
-  struct stat info;
-  if (lstat(folder.c_str(), &info) != 0) return FailWithErrno(errno);
-  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return true;
+  return MakePrivateFolder(folder);
 }
 
 class Semaphore : public KernelObject {

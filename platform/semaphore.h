@@ -2,7 +2,7 @@
 // WaitForSingleObject and ReleaseSemaphore give them.
 //
 // The unit of the count is an exclusive flock on a lock file named after the semaphore in a
-// per-user runtime folder ($XDG_RUNTIME_DIR/yesaria, else /tmp/yesaria-UID, mode 0700). The
+// per-user runtime folder ($XDG_RUNTIME_DIR/yesaria, else /tmp/yesaria-locks-UID, mode 0700). The
 // kernel drops the lock when the process holding it ends in any way, so a holder that crashed
 // never leaves the semaphore taken, just as on Windows the object dies with its last handle. A
 // count of 0 means some handle holds the lock; a count of 1 means nobody does. Lock files stay

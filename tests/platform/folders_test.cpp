@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,16 +20,27 @@ class FoldersTest : public SandboxTest {
   FoldersTest() : SandboxTest({"TMPDIR", "YESARIA_SYSTEM_DIR", "XDG_DATA_HOME", "HOME"}) {}
 };
 
-TEST_F(FoldersTest, TemporaryFolderEndsInABackslash) {
+TEST_F(FoldersTest, TemporaryFolderIsTheUsersOwn) {
+  const std::string own = "yesaria-" + std::to_string(getuid());
   std::filesystem::create_directories(Host("tmp"));
-  setenv("TMPDIR", (Host("tmp")).c_str(), 1);
+  std::filesystem::permissions(Host("tmp"), std::filesystem::perms(0755));
+  setenv("TMPDIR", Host("tmp").c_str(), 1);
   EXPECT_EQ(GetTempPathA(), "E:\\tmp\\");
-  setenv("TMPDIR", Host().c_str(), 1);
-  EXPECT_EQ(GetTempPathA(), "E:\\");
+
+  // In a folder others may write to, a private folder of the user's inside it.
+  std::filesystem::permissions(Host("tmp"), std::filesystem::perms(01777));
+  EXPECT_EQ(GetTempPathA(), "E:\\tmp\\" + own + "\\");
+  EXPECT_EQ(std::filesystem::status(Host("tmp/" + own)).permissions(),
+            std::filesystem::perms::owner_all);
+  // One that someone else could have made is refused.
+  std::filesystem::permissions(Host("tmp/" + own), std::filesystem::perms(0777));
+  EXPECT_EQ(GetTempPathA(), "");
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
   setenv("TMPDIR", "relative/ignored", 1);
-  EXPECT_EQ(GetTempPathA(), "C:\\tmp\\");
+  EXPECT_EQ(GetTempPathA(), "C:\\tmp\\" + own + "\\");
   unsetenv("TMPDIR");
-  EXPECT_EQ(GetTempPathA(), "C:\\tmp\\");
+  EXPECT_EQ(GetTempPathA(), "C:\\tmp\\" + own + "\\");
 }
 
 TEST_F(FoldersTest, SystemFolderIsTheUsersAndIsCreated) {
