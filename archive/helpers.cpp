@@ -23,6 +23,25 @@ std::string LeftPart(const std::string& text, int count) {
 
 namespace {
 
+// Where the extension of the path's last component starts, or npos.
+std::size_t ExtensionStart(const std::string& path) {
+  const std::size_t dot = path.find_last_of(".\\/:");
+  return dot != std::string::npos && path[dot] == '.' ? dot : std::string::npos;
+}
+
+}  // namespace
+
+std::string ExtractFileExt(const std::string& path) {
+  const std::size_t dot = ExtensionStart(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+  return path.substr(0, ExtensionStart(path)) + extension;
+}
+
+namespace {
+
 // One field of a DOS date-time stamp: where it sits, how wide it is, and its valid range in
 // stored units.
 struct DosField {

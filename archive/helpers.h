@@ -15,6 +15,11 @@ std::string RightPart(const std::string& text, int count);
 // The first `count` characters of `text` (all of it when it is shorter).
 std::string LeftPart(const std::string& text, int count);
 
+// The extension of a DOS path's last component, with its dot ("" when it has none).
+std::string ExtractFileExt(const std::string& path);
+// The path with the extension of its last component replaced by `extension` (or added).
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
+
 // Clamps each field of a DOS date-time stamp (time in the low word, date in the high word) into
 // its range: hour 0-23, minute 0-59, seconds 0-58, year 1980-2099, month 1-12, day 1-31. A stamp
 // with every field in range comes back bit for bit; a day past the end of its month is kept.
