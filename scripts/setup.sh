@@ -27,6 +27,10 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# npm installs the independent Access reader the tests check written files with; Debian's
+# nodejs comes without it, while other nodejs builds carry it.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()

@@ -46,8 +46,10 @@ std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-// An amount with at most 4 decimals ("-12", "1234.5", "0.0001") in ten-thousandths.
-std::optional<std::int64_t> ParseAmount(std::string_view text) {
+// An amount with at most 4 decimals ("-12", "1234.5", "0.0001") in ten-thousandths; nullopt
+// when it is no such number. `in_range` tells whether a double holds it exactly, as the viewer
+// needs to show it: at most 2^53 ten-thousandths, about 900 thousand million.
+std::optional<std::int64_t> ParseAmount(std::string_view text, bool& in_range) {
   bool negative = text.starts_with('-');
   if (negative) text.remove_prefix(1);
   std::size_t point = text.find('.');
@@ -62,11 +64,13 @@ std::optional<std::int64_t> ParseAmount(std::string_view text) {
   }
   std::string digits = std::string(whole) + std::string(decimals);
   digits.append(4 - decimals.size(), '0');
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  constexpr std::uint64_t kLargest = std::uint64_t{1} << 53;
   std::uint64_t units = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), units);
-  constexpr std::uint64_t kLargest = 0x7FFFFFFFFFFFFFFFu;
-  if (error != std::errc() || units > kLargest + (negative ? 1 : 0)) return std::nullopt;
-  return negative ? static_cast<std::int64_t>(0 - units) : static_cast<std::int64_t>(units);
+  in_range = error == std::errc() && units <= kLargest;
+  if (!in_range) return 0;
+  return negative ? -static_cast<std::int64_t>(units) : static_cast<std::int64_t>(units);
 }
 
 class Checker {
@@ -75,8 +79,8 @@ class Checker {
 
   // A text field: null when empty; a problem when it is not UTF-8 or longer than `limit`
   // UTF-16 units (Jet's characters). Gives the text and its length in characters.
-  std::optional<std::string> Text(const CsvRecord& record, std::size_t index, std::size_t limit,
-                                  std::size_t& length) {
+  std::optional<std::string> Text(const CsvRecord& record, std::size_t index, std::size_t& length,
+                                  std::size_t limit = std::string::npos) {
     const std::string& field = record.fields[index];
     const std::string& name = CatalogueColumns()[index].name;
     length = 0;
@@ -165,10 +169,11 @@ Catalogue ReadCatalogue(std::string_view csv) {
       continue;
     }
     std::size_t grupo_length, num_length, other_length;
-    std::optional<std::string> grupo = checker.Text(record, 0, 2, grupo_length);
-    std::optional<std::string> num = checker.Text(record, 1, 4, num_length);
-    std::optional<std::string> titulo = checker.Text(record, 2, 255, other_length);
-    std::optional<std::string> medidas = checker.Text(record, 3, 50, other_length);
+    // The lengths of grupo and num have checks of their own.
+    std::optional<std::string> grupo = checker.Text(record, 0, grupo_length);
+    std::optional<std::string> num = checker.Text(record, 1, num_length);
+    std::optional<std::string> titulo = checker.Text(record, 2, other_length, 255);
+    std::optional<std::string> medidas = checker.Text(record, 3, other_length, 50);
     if (!grupo) {
       if (record.fields[0].empty()) checker.Problem(record.line, "grupo is missing");
     } else if (grupo_length != 2) {
@@ -182,10 +187,13 @@ Catalogue ReadCatalogue(std::string_view csv) {
     if (record.fields[2].empty()) checker.Problem(record.line, "Titulo is missing");
     std::optional<std::int64_t> precio;
     if (!record.fields[4].empty()) {
-      precio = ParseAmount(record.fields[4]);
+      bool in_range = true;
+      precio = ParseAmount(record.fields[4], in_range);
       if (!precio) {
         checker.Problem(record.line, "precio is not a number with at most 4 decimals: " +
                                          Quoted(record.fields[4]));
+      } else if (!in_range) {
+        checker.Problem(record.line, "precio is out of range: " + Quoted(record.fields[4]));
       }
     }
     if (grupo && num) {

@@ -140,7 +140,7 @@ int Dump(const std::string& path, const std::string& statement) {
   viewer::Recordset& records = data.Recordset();
   std::string line;
   for (std::size_t i = 0; i < records.FieldCount(); ++i) {
-    line += (i ? "," : "") + tools::CsvField(records.FieldAt(i).Name());
+    line += (i ? "," : "") + tools::CsvField(records.FieldName(i));
   }
   std::cout << line << "\n";
   for (; !records.Eof(); records.MoveNext()) {

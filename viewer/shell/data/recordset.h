@@ -38,8 +38,10 @@ class Recordset {
   // name that is no column.
   Field Fields(std::string_view name) const;
 
-  // Columns by position, for callers that list them all.
+  // Columns by position, for callers that list them all; the names are there even when
+  // there are no records.
   std::size_t FieldCount() const { return names_.size(); }
+  const std::string& FieldName(std::size_t index) const { return names_.at(index); }
   Field FieldAt(std::size_t index) const;
 
  private:
