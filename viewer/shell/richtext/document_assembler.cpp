@@ -1,6 +1,7 @@
 #include "viewer/shell/richtext/document_model.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace viewer::richtext {
 
@@ -84,7 +85,12 @@ void DocumentAssembler::EndCell(const QTextBlockFormat& format, const QTextCharF
                                 int depth) {
   EndParagraph(format, markFormat, depth);
   OpenTable& open = open_[depth - 1];
-  open.row.cells.push_back(std::move(open.cell));
+  if (open.row.cells.size() >= kMaxCellsPerRow) {
+    auto& last = open.row.cells.back().blocks;
+    std::move(open.cell.blocks.begin(), open.cell.blocks.end(), std::back_inserter(last));
+  } else {
+    open.row.cells.push_back(std::move(open.cell));
+  }
   open.cell = Cell{};
 }
 

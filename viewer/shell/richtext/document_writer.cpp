@@ -50,7 +50,9 @@ class Writer {
     // a cell; every other paragraph opens a block of its own.
     if (freshBlock_) {
       cursor_.setBlockFormat(paragraph.format);
-      cursor_.setBlockCharFormat(paragraph.markFormat);
+      // Merged, not set: the first block of a cell carries the cell's own format (its span
+      // and padding) in its character format.
+      cursor_.mergeBlockCharFormat(paragraph.markFormat);
       freshBlock_ = false;
     } else {
       cursor_.insertBlock(paragraph.format, paragraph.markFormat);

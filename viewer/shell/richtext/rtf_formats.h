@@ -17,6 +17,8 @@ namespace viewer::richtext {
 inline constexpr double kTwipsPerPixel = 15.0;
 // Nested tables deeper than this are read as tables of this depth.
 inline constexpr int kMaxTableDepth = 8;
+// Cells past this many in one row are read into the row's last cell.
+inline constexpr size_t kMaxCellsPerRow = 256;
 
 // One entry of the font table.
 struct FontEntry {

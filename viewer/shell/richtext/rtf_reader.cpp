@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 // documents nest groups a few dozen deep and set a few tab stops per paragraph.
 constexpr size_t kMaxGroupDepth = 256;
 constexpr size_t kMaxTabStops = 64;
-constexpr size_t kMaxCellsPerRow = 256;
 constexpr int kMaxUnicodeSkip = 16;
 constexpr qint64 kMaxFileSize = qint64{256} << 20;
 constexpr int kDefaultTabTwips = 720;
@@ -1048,7 +1047,7 @@ void RtfReader::EmitSymbolField(const QString& instruction) {
 // ---- writing the QTextDocument ----
 
 QString PlainTextOf(QByteArrayView bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) {
     text.clear();
