@@ -5,11 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "viewer/shell/forms/appearance.h"
 #include "viewer/shell/forms/twips.h"
 
 namespace viewer::forms {
 
-Label::Label(QWidget* parent) : Control(parent, Kind::LightWeight) {}
+Label::Label(QWidget* parent) : Control(parent, Kind::LightWeight) {
+  SetBackColor(FaceColour());
+}
 
 void Label::SetCaption(const QString& caption) {
   caption_ = caption;

@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "viewer/shell/forms/appearance.h"
 #include "viewer/shell/forms/twips.h"
 
 namespace viewer::forms {
 
 PictureBox::PictureBox(QWidget* parent) : Control(parent, Kind::Windowed) {
   setAutoFillBackground(true);
+  SetBackColor(FaceColour());
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
