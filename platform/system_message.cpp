@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/security.h"
+#include "platform/type_library.h"
 
 namespace platform {
 namespace {
@@ -15,7 +16,7 @@ struct Entry {
 };
 
 // Every code this layer reports, with the system's text for it.
-constexpr std::array<Entry, 26> kMessages = {{
+constexpr std::array<Entry, 28> kMessages = {{
     {ERROR_SUCCESS, "The operation completed successfully."},
     {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
     {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
@@ -44,6 +45,9 @@ constexpr std::array<Entry, 26> kMessages = {{
     {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
     {ERROR_ALLOTTED_SPACE_EXCEEDED,
      "No more memory is available for security information updates."},
+    // Result codes of type-library loading and registration (platform/type_library.h).
+    {static_cast<DWORD>(TYPE_E_REGISTRYACCESS), "Error accessing the OLE registry."},
+    {static_cast<DWORD>(TYPE_E_CANTLOADLIBRARY), "Error loading type library/DLL."},
 }};
 
 }  // namespace

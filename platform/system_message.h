@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// The text for `code`; empty for a code the table does not know, as FormatMessage fails then.
+// The text for `code` (a COM result code of this layer is given as its 32 bits); empty for a
+// code the table does not know, as FormatMessage fails then.
 std::string SystemMessage(DWORD code);
 
 }  // namespace platform
