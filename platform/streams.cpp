@@ -42,12 +42,14 @@ int64_t SeekTarget(int64_t offset, int origin, int64_t position, int64_t size) {
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t n = position_ < data_.size() ? std::min(count, data_.size() - position_) : 0;
+  if (n == 0) return 0;
   std::memcpy(buffer, data_.data() + position_, n);
   position_ += n;
   return n;
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return 0;
   if (data_.size() < position_ + count) data_.resize(position_ + count);
   std::memcpy(data_.data() + position_, buffer, count);
   position_ += count;
