@@ -406,6 +406,8 @@ class Inflater {
     }
     pos_ = pos;
     in_.Give(s);
+    // A match may have filled the window to its very end.
+    if (pos_ == kWindowSize && outcome != kError) WindowFull();
     return outcome;
   }
 

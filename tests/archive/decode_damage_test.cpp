@@ -138,6 +138,34 @@ TEST(InflateTest, MatchesCopyOverlappingRunsAndLongDistances) {
   EXPECT_EQ(got.text, expected);
 }
 
+// A match that ends exactly at the end of the 32768-byte window, then more output.
+TEST(InflateTest, MatchEndingAtTheWindowEndIsWrittenOut) {
+  BitWriter data;
+  data.Bits(1, 1).Bits(1, 2).Literals("ab");
+  for (int i = 0; i < 127; ++i)
+    data.Fixed(285).Code(0, 5);  // 258 bytes at distance 1
+  // Enough input after the boundary for the decoder's fast path to be the one that reaches it.
+  const std::string tail = "cdefghijklmnopqrstuvwxyz";
+  data.Literals(tail).Fixed(256);
+  std::string expected = "a" + std::string(1 + 127 * 258, 'b') + tail;
+  ASSERT_EQ(expected.size(), 32768 + tail.size());
+  class BlockSizes : public PlainSink {
+   public:
+    size_t Write(const uint8_t*, size_t size) override {
+      sizes.push_back(size);
+      return size;
+    }
+    std::vector<size_t> sizes;
+  } sink;
+  DecodeRun run;
+  EntryDecoder decoder(run, Deflated(data.Bytes(), expected));
+  std::vector<uint8_t> bytes = data.Bytes();
+  MemorySource source(bytes.data(), bytes.size());
+  decoder.Decode(source, sink);
+  EXPECT_EQ(decoder.Crc32(), CrcOf(expected));
+  EXPECT_EQ(sink.sizes, (std::vector<size_t>{32768, tail.size()}));
+}
+
 // Each stream is broken in one way; the decoder must stop without writing and without raising.
 TEST(InflateTest, DecodingErrorsStopQuietlyWithoutOutput) {
   struct Case {
