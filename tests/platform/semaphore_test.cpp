@@ -9,25 +9,19 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/platform/sandbox.h"
+
 namespace platform {
 namespace {
 
 // Each test gets its own runtime folder, so lock files of other runs never meet it.
-class SemaphoreTest : public ::testing::Test {
+class SemaphoreTest : public SandboxTest {
  protected:
+  SemaphoreTest() : SandboxTest({"XDG_RUNTIME_DIR"}) {}
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("semaphore-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    SandboxTest::SetUp();
+    setenv("XDG_RUNTIME_DIR", Host().c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(folder_);
-  }
-
-  std::filesystem::path folder_;
 };
 
 TEST_F(SemaphoreTest, OneHolderAtATime) {
@@ -103,8 +97,8 @@ TEST_F(SemaphoreTest, RefusesWhatItCannotBe) {
   EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
 
   // A runtime folder that others can write to is not trusted.
-  std::filesystem::create_directories(folder_ / "yesaria");
-  std::filesystem::permissions(folder_ / "yesaria", std::filesystem::perms::all);
+  std::filesystem::create_directories(Host("yesaria"));
+  std::filesystem::permissions(Host("yesaria"), std::filesystem::perms::all);
   EXPECT_EQ(CreateSemaphoreA(0, 1, "A"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

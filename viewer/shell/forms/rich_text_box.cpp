@@ -1,5 +1,6 @@
 #include "viewer/shell/forms/rich_text_box.h"
 
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -9,15 +10,15 @@
 namespace viewer::forms {
 namespace {
 
-// Reads the document at `dos_path` into `document`; false when there is none to read.
-bool ReadDocument(const std::string& dos_path, QTextDocument& document) {
+// Reads the document at `dos_path` into the empty `document`, which stays empty when there is
+// no document to read.
+void ReadDocument(const std::string& dos_path, QTextDocument& document) {
   const std::optional<std::string> host = platform::HostPath(dos_path);
-  if (!host) return false;
+  if (!host) return;
   try {
     richtext::ReadRtfFile(QString::fromStdString(*host), document);
-    return true;
   } catch (const richtext::RtfFileError&) {
-    return false;
+    document.clear();
   }
 }
 
@@ -32,10 +33,18 @@ RichTextBox::RichTextBox(QWidget* parent)
   editor_->setFrameShape(QFrame::NoFrame);
 }
 
+// The document is read away from the box and then shown, so that it is laid out once, not
+// after every piece the reader adds.
 void RichTextBox::SetFileName(const std::string& dos_path) {
   file_name_ = dos_path;
-  if (!ReadDocument(dos_path, *editor_->document())) editor_->document()->clear();
-  editor_->moveCursor(QTextCursor::Start);
+  QTextDocument* shown = editor_->document();
+  // The editor's first document belongs to the editor's text control, which deletes it.
+  const bool ours = shown->parent() == editor_;
+  auto* document = new QTextDocument(editor_);
+  document->setDefaultFont(shown->defaultFont());
+  ReadDocument(dos_path, *document);
+  editor_->setDocument(document);
+  if (ours) delete shown;
 }
 
 void RichTextBox::SetDefaultFont(const QFont& font) {
