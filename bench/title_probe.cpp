@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName("yesaria");
-  platform::QtUi message_boxes;
-  platform::ScopedUi scoped_ui(message_boxes);
+  platform::DesktopUi message_boxes;
   viewer::forms::Runtime runtime;
   runtime.SetScreenSize(std::strtof(argv[1], nullptr), std::strtof(argv[2], nullptr));
   viewer::Program program(runtime);

@@ -9,8 +9,7 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("yesaria");
-  platform::QtUi message_boxes;
-  platform::ScopedUi scoped_ui(message_boxes);
+  platform::DesktopUi message_boxes;
 
   viewer::forms::Runtime runtime;
   viewer::Program program(runtime);
