@@ -22,6 +22,14 @@ constexpr size_t kMaxGroupDepth = 256;
 constexpr size_t kMaxTabStops = 64;
 constexpr int kMaxUnicodeSkip = 16;
 constexpr int kDefaultTabTwips = 720;
+// Lengths beyond about 140 inches (and percentages beyond 1000 times) mean nothing on a screen;
+// clamping them keeps every sum of lengths within an int.
+constexpr int kMaxTwips = 200000;
+constexpr int kMaxPercent = 100000;
+
+int Twips(int value) {
+  return std::clamp(value, -kMaxTwips, kMaxTwips);
+}
 
 // Where the text of a group goes.
 enum class Destination : uint8_t {
@@ -481,16 +489,16 @@ void RtfParser::ApplyPictureWord(Control control, const RtfToken& token) {
       properties.kind = Kind::Unknown;
       return;
     case Control::PictureGoalWidth:
-      properties.goalWidth = value;
+      properties.goalWidth = Twips(value);
       return;
     case Control::PictureGoalHeight:
-      properties.goalHeight = value;
+      properties.goalHeight = Twips(value);
       return;
     case Control::PictureScaleX:
-      properties.scaleX = value;
+      properties.scaleX = std::clamp(value, 0, kMaxPercent);
       return;
     case Control::PictureScaleY:
-      properties.scaleY = value;
+      properties.scaleY = std::clamp(value, 0, kMaxPercent);
       return;
     default:
       return;
@@ -579,7 +587,7 @@ bool RtfParser::ApplyParagraphWord(Control control, const RtfToken& token) {
   ParaState& p = top().paragraph;
   const int value = token.parameter;
   auto addTab = [&](int position, QTextOption::TabType type) {
-    if (p.tabs.size() < kMaxTabStops) p.tabs.push_back(TabStop{position, type});
+    if (p.tabs.size() < kMaxTabStops) p.tabs.push_back(TabStop{Twips(position), type});
     p.nextTabType = QTextOption::LeftTab;
     return true;
   };
@@ -600,22 +608,22 @@ bool RtfParser::ApplyParagraphWord(Control control, const RtfToken& token) {
       p.alignment = Qt::AlignJustify;
       return true;
     case Control::LeftIndent:
-      p.leftIndent = value;
+      p.leftIndent = Twips(value);
       return true;
     case Control::RightIndent:
-      p.rightIndent = value;
+      p.rightIndent = Twips(value);
       return true;
     case Control::FirstIndent:
-      p.firstIndent = value;
+      p.firstIndent = Twips(value);
       return true;
     case Control::SpaceBefore:
-      p.spaceBefore = value;
+      p.spaceBefore = Twips(value);
       return true;
     case Control::SpaceAfter:
-      p.spaceAfter = value;
+      p.spaceAfter = Twips(value);
       return true;
     case Control::LineSpacing:
-      p.lineSpacing = value;
+      p.lineSpacing = Twips(value);
       return true;
     case Control::LineMultiple:
       p.lineMultiple = value != 0;
@@ -656,14 +664,14 @@ bool RtfParser::ApplyRowWord(Control control, const RtfToken& token) {
       tableBorderTarget_ = false;
       return true;
     case Control::RowLeft:
-      rows_[rowLevel_].left = value;
+      rows_[rowLevel_].left = Twips(value);
       return true;
     case Control::RowGap:
-      rows_[rowLevel_].gap = std::max(value, 0);
+      rows_[rowLevel_].gap = std::clamp(value, 0, kMaxTwips);
       return true;
     case Control::CellRight:
       if (rows_[rowLevel_].cellRights.size() < kMaxCellsPerRow) {
-        rows_[rowLevel_].cellRights.push_back(value);
+        rows_[rowLevel_].cellRights.push_back(Twips(value));
       }
       return true;
     case Control::RowAlignLeft:
