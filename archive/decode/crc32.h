@@ -18,7 +18,8 @@ inline uint32_t CrcByte(uint32_t crc, uint8_t byte) {
   return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
-// Advances a running CRC over `size` bytes (eight at a time where it can).
+// Advances a running CRC over `size` bytes: 64 at a time by carry-less multiplication where
+// the processor has it, else eight at a time through eight tables.
 uint32_t CrcUpdate(uint32_t crc, const uint8_t* data, size_t size);
 
 }  // namespace archive

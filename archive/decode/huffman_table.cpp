@@ -37,13 +37,13 @@ unsigned SubtableBits(unsigned length, unsigned root_bits, unsigned longest,
   return bits;
 }
 
-unsigned Reverse(unsigned code, unsigned length) {
-  unsigned reversed = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    reversed = (reversed << 1) | (code & 1);
-    code >>= 1;
-  }
-  return reversed;
+// Advances a bit-reversed code word of `length` bits to the next one in canonical order
+// (adding one at the least significant end of the unreversed word).
+unsigned NextReversed(unsigned reversed, unsigned length) {
+  unsigned increment = 1u << (length - 1);
+  while (reversed & increment)
+    increment >>= 1;
+  return increment != 0 ? (reversed & (increment - 1)) + increment : 0;
 }
 
 // Walks the canonical code words in order and lays out the tables; with a null `table` it only
@@ -59,52 +59,55 @@ size_t LayOut(const uint8_t* lengths, unsigned count, const uint32_t* payloads, 
       table[i] = kInvalid;
   }
 
-  // First code word of each length, per the canonical assignment.
-  std::array<unsigned, kMaxCodeBits + 2> next_code{};
-  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
-    next_code[len + 1] = (next_code[len] + counts[len]) << 1;
+  // Symbols in canonical order (by length, then by symbol), by counting sort.
+  std::array<unsigned, kMaxCodeBits + 2> offsets{};
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len)
+    offsets[len + 1] = offsets[len] + counts[len];
+  std::array<uint16_t, kMaxSymbols> sorted;
+  for (unsigned symbol = 0; symbol < count; ++symbol) {
+    if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
   }
+  const unsigned coded = offsets[kMaxCodeBits];
 
   Counts remaining = counts;
   size_t used = root_size;
   size_t sub_start = 0;
   unsigned sub_bits = 0;
   unsigned current_prefix = ~0u;
-  // Code words in canonical order: by length, then by symbol.
-  for (unsigned len = 1; len <= longest; ++len) {
-    for (unsigned symbol = 0; symbol < count; ++symbol) {
-      if (lengths[symbol] != len) continue;
-      unsigned reversed = Reverse(next_code[len]++, len);
-      uint32_t payload = table != nullptr ? payloads[symbol] : 0;
-      if (len <= root_bits) {
+  unsigned reversed = 0;  // the current code word, first bit in the lowest position
+  for (unsigned k = 0; k < coded; ++k) {
+    unsigned symbol = sorted[k];
+    unsigned len = lengths[symbol];
+    uint32_t payload = table != nullptr ? payloads[symbol] : 0;
+    if (len <= root_bits) {
+      if (table != nullptr) {
+        for (size_t i = reversed; i < root_size; i += size_t{1} << len)
+          table[i] = payload | len;
+      }
+    } else {
+      unsigned prefix = reversed & static_cast<unsigned>(root_size - 1);
+      if (prefix != current_prefix) {
+        current_prefix = prefix;
+        sub_bits = SubtableBits(len, root_bits, longest, remaining);
+        sub_start = used;
+        used += size_t{1} << sub_bits;
         if (table != nullptr) {
-          for (size_t i = reversed; i < root_size; i += size_t{1} << len)
-            table[i] = payload | len;
-        }
-      } else {
-        unsigned prefix = reversed & static_cast<unsigned>(root_size - 1);
-        if (prefix != current_prefix) {
-          current_prefix = prefix;
-          sub_bits = SubtableBits(len, root_bits, longest, remaining);
-          sub_start = used;
-          used += size_t{1} << sub_bits;
-          if (table != nullptr) {
-            table[prefix] =
-                Payload(kSubtable, sub_bits, static_cast<unsigned>(sub_start)) | root_bits;
-            for (size_t i = sub_start; i < used; ++i)
-              table[i] = kInvalid;
-          }
-        }
-        unsigned sub_len = len - root_bits;
-        if (table != nullptr) {
-          for (size_t i = reversed >> root_bits; i < (size_t{1} << sub_bits);
-               i += size_t{1} << sub_len) {
-            table[sub_start + i] = payload | sub_len;
-          }
+          table[prefix] =
+              Payload(kSubtable, sub_bits, static_cast<unsigned>(sub_start)) | root_bits;
+          for (size_t i = sub_start; i < used; ++i)
+            table[i] = kInvalid;
         }
       }
-      --remaining[len];
+      unsigned sub_len = len - root_bits;
+      if (table != nullptr) {
+        for (size_t i = reversed >> root_bits; i < (size_t{1} << sub_bits);
+             i += size_t{1} << sub_len) {
+          table[sub_start + i] = payload | sub_len;
+        }
+      }
     }
+    --remaining[len];
+    reversed = NextReversed(reversed, len);
   }
   return used;
 }

@@ -13,28 +13,23 @@ namespace archive {
 
 // One table entry, 32 bits:
 //   bits 0-4   bits taken by the code word (in a root entry that leads to a second-level
-//              table: root_bits)
-//   bits 8-12  extra bits that follow the code word (lengths and distances of inflate), or the
+//              table: root_bits); bits 5-7 stay zero, so the low byte is the shift that
+//              drops the code word
+//   bits 8-11  extra bits that follow the code word (lengths and distances of inflate), or the
 //              index bits of the second-level table a root entry leads to
+//   bits 12-15 kind flags (none: a symbol with a value and extra bits)
 //   bits 16-31 value: the symbol's payload value, or the second-level table's start
-// and one of the kind flags below (none: a symbol with a value and extra bits).
 namespace huffman {
 
-inline constexpr uint32_t kLiteral = 1u << 5;     // value is a literal byte
-inline constexpr uint32_t kSubtable = 1u << 6;    // value is the start of a second-level table
-inline constexpr uint32_t kEndOfBlock = 1u << 7;  // inflate's end-of-block symbol
-inline constexpr uint32_t kInvalid = 1u << 13;    // no code word, or a symbol that is an error
+inline constexpr uint32_t kLiteral = 1u << 12;     // value is a literal byte
+inline constexpr uint32_t kSubtable = 1u << 13;    // value is the start of a second-level table
+inline constexpr uint32_t kEndOfBlock = 1u << 14;  // inflate's end-of-block symbol
+inline constexpr uint32_t kInvalid = 1u << 15;     // no code word, or a symbol that is an error
 inline constexpr uint32_t kExceptional = kSubtable | kEndOfBlock | kInvalid;
 
-constexpr unsigned CodeBits(uint32_t entry) {
-  return entry & 0x1F;
-}
-constexpr unsigned ExtraBits(uint32_t entry) {
-  return (entry >> 8) & 0x1F;
-}
-constexpr unsigned Value(uint32_t entry) {
-  return entry >> 16;
-}
+constexpr unsigned CodeBits(uint32_t entry) { return entry & 0x1F; }
+constexpr unsigned ExtraBits(uint32_t entry) { return (entry >> 8) & 0x0F; }
+constexpr unsigned Value(uint32_t entry) { return entry >> 16; }
 
 // A symbol's payload: kind flags, extra bits and value, without the code bits.
 constexpr uint32_t Payload(uint32_t flags, unsigned extra_bits, unsigned value) {
@@ -42,6 +37,7 @@ constexpr uint32_t Payload(uint32_t flags, unsigned extra_bits, unsigned value) 
 }
 
 inline constexpr unsigned kMaxCodeBits = 16;
+inline constexpr unsigned kMaxSymbols = 288;
 
 enum class Completeness {
   kRequireComplete,  // every code word must be used
@@ -49,6 +45,7 @@ enum class Completeness {
   kAllowIncomplete,  // unused code words decode as kInvalid
 };
 
+// `count` is at most kMaxSymbols.
 // Counts the entries the table for `lengths` needs (root and second-level tables together);
 // 0 when the lengths do not form an acceptable code (over-subscribed, a length above
 // kMaxCodeBits, or incomplete beyond what `completeness` accepts).

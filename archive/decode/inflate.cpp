@@ -335,18 +335,18 @@ class Inflater {
       uint32_t entry = lit_len[s.bits & lit_len_mask];
       if (entry & kLiteral) {
         // Up to three literals per refill: 45 bits at most.
-        s.bits >>= CodeBits(entry);
-        s.count -= CodeBits(entry);
+        s.bits >>= static_cast<uint8_t>(entry);
+        s.count -= static_cast<uint8_t>(entry);
         window[pos++] = static_cast<uint8_t>(Value(entry));
         entry = lit_len[s.bits & lit_len_mask];
         if (!(entry & kLiteral)) continue;
-        s.bits >>= CodeBits(entry);
-        s.count -= CodeBits(entry);
+        s.bits >>= static_cast<uint8_t>(entry);
+        s.count -= static_cast<uint8_t>(entry);
         window[pos++] = static_cast<uint8_t>(Value(entry));
         entry = lit_len[s.bits & lit_len_mask];
         if (!(entry & kLiteral)) continue;
-        s.bits >>= CodeBits(entry);
-        s.count -= CodeBits(entry);
+        s.bits >>= static_cast<uint8_t>(entry);
+        s.count -= static_cast<uint8_t>(entry);
         window[pos++] = static_cast<uint8_t>(Value(entry));
         continue;
       }
@@ -355,15 +355,15 @@ class Inflater {
         s.count -= lit_len_bits;
         entry = lit_len[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
         if (entry & kLiteral) {
-          s.bits >>= CodeBits(entry);
-          s.count -= CodeBits(entry);
+          s.bits >>= static_cast<uint8_t>(entry);
+          s.count -= static_cast<uint8_t>(entry);
           window[pos++] = static_cast<uint8_t>(Value(entry));
           continue;
         }
       }
       if (entry & (kEndOfBlock | kInvalid)) {
-        s.bits >>= CodeBits(entry);
-        s.count -= CodeBits(entry);
+        s.bits >>= static_cast<uint8_t>(entry);
+        s.count -= static_cast<uint8_t>(entry);
         outcome = (entry & kEndOfBlock) ? kEnd : kError;
         break;
       }

@@ -190,12 +190,12 @@ TEST(CrcTest, MatchesTheStandardCheckValue) {
   const std::string text = "123456789";
   auto data = reinterpret_cast<const uint8_t*>(text.data());
   EXPECT_EQ(~CrcUpdate(kCrcStart, data, text.size()), 0xCBF43926u);
-  // Word-at-a-time and byte-at-a-time agree at every length and alignment.
-  std::vector<uint8_t> bytes(100);
+  // The wide paths and byte-at-a-time agree at every length and alignment.
+  std::vector<uint8_t> bytes(400);
   for (size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-  for (size_t start = 0; start < 9; ++start) {
-    for (size_t length = 0; start + length <= bytes.size(); length += 7) {
+    bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
+  for (size_t start = 0; start < 17; ++start) {
+    for (size_t length = 0; start + length <= bytes.size(); length += 3) {
       uint32_t bytewise = kCrcStart;
       for (size_t i = 0; i < length; ++i)
         bytewise = CrcByte(bytewise, bytes[start + i]);
