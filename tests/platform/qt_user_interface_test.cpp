@@ -14,14 +14,22 @@
 namespace platform {
 namespace {
 
-// The offscreen application the dialogs need, made once for the test program.
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "platform_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
+// The Qt tests run in a sandbox, inside an offscreen application made for them and ended after
+// them, so that Qt frees what it holds before the leak check.
+class QtUiTest : public SandboxTest {
+ protected:
+  static void SetUpTestSuite() { application_ = new QApplication(argc_, argv_); }
+  static void TearDownTestSuite() {
+    delete application_;
+    application_ = nullptr;
+  }
+
+ private:
+  static inline int argc_ = 1;
+  static inline char name_[16] = "platform_tests";
+  static inline char* argv_[2] = {name_, nullptr};
+  static inline QApplication* application_ = nullptr;
+};
 
 // Acts on the next modal dialog as soon as it shows.
 void WhenModal(std::function<void(QWidget*)> act) {
@@ -38,7 +46,7 @@ void Click(QWidget* modal, QMessageBox::StandardButton button) {
   static_cast<QMessageBox*>(modal)->button(button)->click();
 }
 
-TEST(QtUi, NameFiltersFollowTheClassLibrarysFilters) {
+TEST_F(QtUiTest, NameFiltersFollowTheClassLibrarysFilters) {
   EXPECT_EQ(NameFilters("Zip Files (*.ZIP)|*.zip|SFX Files (*.EXE)|*.exe|Jar Files (*.JAR)|"
                         "*.jar|All Files (*.*)|*.*"),
             (QStringList{"Zip Files (*.zip)", "SFX Files (*.exe)", "Jar Files (*.jar)",
@@ -47,8 +55,7 @@ TEST(QtUi, NameFiltersFollowTheClassLibrarysFilters) {
   EXPECT_EQ(NameFilters(""), QStringList());
 }
 
-TEST(QtUi, QuestionsAnswerWithTheButtonClicked) {
-  Application();
+TEST_F(QtUiTest, QuestionsAnswerWithTheButtonClicked) {
   QtUi ui;
   struct Case {
     MessageButtons buttons;
@@ -77,10 +84,7 @@ TEST(QtUi, QuestionsAnswerWithTheButtonClicked) {
   EXPECT_EQ(ui.Ask("?", "", MessageIcon::None, MessageButtons::OkCancel), MessageResult::Cancel);
 }
 
-class QtDialogTest : public SandboxTest {};
-
-TEST_F(QtDialogTest, DialogsGiveDosPaths) {
-  Application();
+TEST_F(QtUiTest, DialogsGiveDosPaths) {
   Write("Disc/setup.zip", "zip");
   std::filesystem::create_directories(Host("Target"));
   QtUi ui;
