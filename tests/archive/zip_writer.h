@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/decode/crc32.h"
 #include "archive/zip_records.h"
 
 namespace archive::testing {
@@ -50,13 +51,7 @@ inline void Put32(std::string& out, uint32_t value) {
 
 // CRC-32 of the stored data, so that the records look like a real tool's.
 inline uint32_t Crc32(const std::string& data) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char byte : data) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit)
-      crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
-  }
-  return ~crc;
+  return ~CrcUpdate(kCrcStart, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 inline uint32_t UncompressedSize(const EntrySpec& e) {
