@@ -22,8 +22,11 @@ function(yesaria_test_program name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${YESARIA_TEST_ENVIRONMENT}")
+  # The environment goes in through a launcher: a list-valued ENVIRONMENT property does not
+  # survive discovery at test time (only its first entry would be set).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                        "${CMAKE_COMMAND};-E;env;${YESARIA_TEST_ENVIRONMENT}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # yesaria_fuzz_target(NAME SOURCE LIBS lib... SEEDS dir... [SECONDS n]): a libFuzzer target, built

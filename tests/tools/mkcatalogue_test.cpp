@@ -353,11 +353,13 @@ TEST(Catalogue, ReportsEveryProblemWithItsLine) {
 
 TEST(Catalogue, AcceptsWhatTheViewerCanShow) {
   // A byte-order mark, CRLF line ends, a heading after its pieces, a text over two lines,
-  // negative and whole prices, an empty table.
+  // negative and whole prices, blank lines, an empty table.
   Catalogue catalogue = ReadCatalogue(
       "\xEF\xBB\xBFgrupo,num,Titulo,medidas,precio\r\n"
       "07,15A,\"Máscara\r\nsegunda línea\",,-3\r\n"
-      "07,000,Bustos,,\r\n");
+      "\r\n"
+      "07,000,Bustos,,\r\n"
+      "\r\n");
   EXPECT_TRUE(catalogue.problems.empty());
   ASSERT_EQ(catalogue.tables.size(), 2u);
   ASSERT_EQ(catalogue.tables[0].rows.size(), 2u);

@@ -163,6 +163,7 @@ Catalogue ReadCatalogue(std::string_view csv) {
   std::vector<std::pair<std::string, int>> pieces;  // grupo of each piece, line
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
+    if (record.fields.size() == 1 && record.fields[0].empty()) continue;  // a blank line
     if (record.fields.size() != columns.size()) {
       checker.Problem(record.line, "expected " + std::to_string(columns.size()) +
                                        " fields, found " + std::to_string(record.fields.size()));

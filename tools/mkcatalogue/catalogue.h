@@ -24,12 +24,12 @@ struct Catalogue {
   std::vector<CatalogueProblem> problems;
 };
 
-// Reads and checks a catalogue. An empty field is null. The checks: the header; five fields
-// per record; UTF-8; `grupo` of 2 characters; `num` of 3 or 4 characters without blanks at
-// its ends, path separators or wildcards, "000" only on a group's heading and sorting after
-// it; `Titulo` present; no key (`grupo` and `num`, compared without regard to case) twice;
-// every piece's group has its heading; `precio` a number with at most 4 decimals; texts
-// within their column sizes.
+// Reads and checks a catalogue. An empty field is null; blank lines are skipped. The checks:
+// the header; five fields per record; UTF-8; `grupo` of 2 characters; `num` of 3 or 4
+// characters without blanks at its ends, path separators or wildcards, "000" only on a
+// group's heading and sorting after it; `Titulo` present; no key (`grupo` and `num`, compared
+// without regard to case) twice; every piece's group has its heading; `precio` a number with
+// at most 4 decimals that a double holds exactly; texts within their column sizes.
 Catalogue ReadCatalogue(std::string_view csv);
 
 }  // namespace tools
