@@ -155,6 +155,29 @@ QByteArray MetafileWith(const QByteArray& dib) {
   return header + record + end;
 }
 
+// A metafile of lines and shapes: a 100 x 50 window filled with a red rectangle.
+QByteArray RedRectangleMetafile() {
+  auto record = [](uint16_t function, std::initializer_list<int16_t> words) {
+    QByteArray bytes(6 + 2 * static_cast<qsizetype>(words.size()), '\0');
+    qToLittleEndian<uint32_t>(static_cast<uint32_t>(bytes.size() / 2), bytes.data());
+    qToLittleEndian<uint16_t>(function, bytes.data() + 4);
+    qsizetype at = 6;
+    for (const int16_t word : words) {
+      qToLittleEndian<int16_t>(word, bytes.data() + at);
+      at += 2;
+    }
+    return bytes;
+  };
+  QByteArray header(18, '\0');
+  qToLittleEndian<uint16_t>(1, header.data());
+  qToLittleEndian<uint16_t>(9, header.data() + 2);
+  return header + record(0x020C, {50, 100})   // SETWINDOWEXT y, x
+         + record(0x02FC, {0, 0x00FF, 0, 0})  // CREATEBRUSHINDIRECT solid, red
+         + record(0x012D, {0})                // SELECTOBJECT 0
+         + record(0x041B, {50, 100, 0, 0})    // RECTANGLE bottom, right, top, left
+         + record(0x0000, {});
+}
+
 // ---- the corpus ----
 
 TEST(RtfCorpus, TextAgreesWithLibreOfficeExport) {
@@ -213,8 +236,9 @@ TEST(RtfCorpus, PicturesAndTablesArePresent) {
       {u"word2007_shppict_png_nonshppict_wmf.rtf"_s, 2, 0},
       // The JPEG stands in the page header, which the box does not show.
       {u"report_jpegblip_shppict.rtf"_s, 0, 0},
-      // Its pictures are metafiles of lines and shapes, which are not shown.
-      {u"word97_objects_tables_lists.rtf"_s, 0, 1},
+      // A shape whose picture is a metafile of lines and shapes; the same picture stands again
+      // in the shape's text box and in the result for older readers, and is shown once.
+      {u"word97_objects_tables_lists.rtf"_s, 1, 1},
       {u"word2003_table_lists_footnote.rtf"_s, 0, 1},
       {u"wordmac_table_upr_ud.rtf"_s, 0, 1},
       {u"libreoffice60_nested_tables.rtf"_s, 0, 2},
@@ -368,7 +392,11 @@ TEST(RtfReader, PictureKindsDecodeAndTakeTheirSize) {
       {"\\wmetafile8\\picwgoal150\\pichgoal150\\picscalex200 " +
            MetafileWith(Dib(2, 2, Qt::yellow)).toHex(),
        QSizeF(20, 10), Qt::yellow},
-      // Raw bytes after \binN may hold braces and backslashes.
+      // No bitmap in the metafile: its shapes are drawn at the size shown.
+      {"\\wmetafile8\\picw2646\\pich1323\\picwgoal1500\\pichgoal750 " +
+           RedRectangleMetafile().toHex(),
+       QSizeF(100, 50), Qt::red},
+      // Raw bytes after \\binN may hold braces and backslashes.
       {"\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png, QSizeF(20, 10), Qt::green},
   };
   for (const Case& c : cases) {
@@ -380,7 +408,7 @@ TEST(RtfReader, PictureKindsDecodeAndTakeTheirSize) {
     const QImage image =
         document->resource(QTextDocument::ImageResource, QUrl(pictures[0].name)).value<QImage>();
     ASSERT_FALSE(image.isNull());
-    const QColor pixel = image.pixelColor(0, 0);
+    const QColor pixel = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_LE(std::abs(pixel.red() - c.colour.red()) + std::abs(pixel.green() - c.colour.green()) +
                   std::abs(pixel.blue() - c.colour.blue()),
               30);

@@ -59,6 +59,8 @@ Map BuildMap() {
       {"macpict", Control::OtherPictureKind},
       {"pmmetafile", Control::OtherPictureKind},
       {"wbitmap", Control::OtherPictureKind},
+      {"picw", Control::PictureWidth},
+      {"pich", Control::PictureHeight},
       {"picwgoal", Control::PictureGoalWidth},
       {"pichgoal", Control::PictureGoalHeight},
       {"picscalex", Control::PictureScaleX},

@@ -56,6 +56,8 @@ enum class Control : uint8_t {
   WindowsMetafile,
   Dib,
   OtherPictureKind,
+  PictureWidth,
+  PictureHeight,
   PictureGoalWidth,
   PictureGoalHeight,
   PictureScaleX,

@@ -29,7 +29,10 @@ const FontEntry* FontOf(const CharState& state, const DocumentTables& tables) {
 
 QTextCharFormat ToCharFormat(const CharState& state, const DocumentTables& tables) {
   QTextCharFormat format;
-  if (const FontEntry* font = FontOf(state, tables); font && !font->name.isEmpty()) {
+  // Symbol fonts are read as the Unicode characters they show, which the text's own font has;
+  // the host's stand-ins for them may place their glyphs elsewhere.
+  const FontEntry* font = FontOf(state, tables);
+  if (font && !font->name.isEmpty() && !IsSymbolEncoding(font->encoding)) {
     format.setFontFamilies(QStringList{font->name});
     format.setFontStyleHint(font->hint);
   }

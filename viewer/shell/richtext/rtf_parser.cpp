@@ -488,6 +488,12 @@ void RtfParser::ApplyPictureWord(Control control, const RtfToken& token) {
     case Control::OtherPictureKind:
       properties.kind = Kind::Unknown;
       return;
+    case Control::PictureWidth:
+      properties.width = Twips(value);
+      return;
+    case Control::PictureHeight:
+      properties.height = Twips(value);
+      return;
     case Control::PictureGoalWidth:
       properties.goalWidth = Twips(value);
       return;
@@ -1002,8 +1008,8 @@ void RtfParser::FinishPicture() {
   PictureBeingRead picture = std::move(*picture_);
   picture_.reset();
   if (top().destination != Destination::Text) return;
-  const QImage image = DecodePicture(picture.properties.kind, picture.data);
-  if (!image.isNull()) EmitPicture(image, DisplaySize(picture.properties, image));
+  const DecodedPicture decoded = DecodePicture(picture.properties, picture.data);
+  if (!decoded.image.isNull()) EmitPicture(decoded.image, decoded.size);
 }
 
 void RtfParser::FinishField() {

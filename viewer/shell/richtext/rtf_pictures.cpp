@@ -2,14 +2,18 @@
 
 #include <QtEndian>
 #include <algorithm>
-#include <optional>
+#include <cmath>
 
 #include "viewer/shell/richtext/rtf_formats.h"
+#include "viewer/shell/richtext/windows_metafile.h"
 
 namespace viewer::richtext {
 namespace {
 
 constexpr double kMaxDisplayPixels = 10000;
+// Metafiles are drawn at the size they are shown at, within this many pixels a side.
+constexpr double kMaxDrawnPixels = 2048;
+constexpr double kHimetricPerPixel = 2540.0 / 96.0;
 
 uint16_t Word16(const QByteArray& data, qsizetype at) {
   return qFromLittleEndian<uint16_t>(data.constData() + at);
@@ -55,78 +59,53 @@ QImage DecodeDib(const QByteArray& dib) {
   return QImage::fromData(file, "BMP");
 }
 
-// A Windows metafile is a header and a list of drawing records: a 32-bit size in 16-bit words,
-// a 16-bit function number and the parameters. Pasted bitmaps are drawn by one record that
-// carries a DIB after its fixed parameters; we take the first such bitmap.
-std::optional<QByteArray> BitmapOfMetafile(const QByteArray& wmf) {
-  qsizetype at = 0;
-  // An optional "placeable" header (key 0x9AC6CDD7) of 22 bytes comes first.
-  if (wmf.size() >= 22 && Word32(wmf, 0) == 0x9AC6CDD7u) at = 22;
-  if (wmf.size() < at + 18) return std::nullopt;
-  at += qsizetype{2} * Word16(wmf, at + 2);  // header size in words
-
-  while (at + 6 <= wmf.size()) {
-    const qsizetype recordSize = qsizetype{2} * Word32(wmf, at);
-    const uint16_t function = Word16(wmf, at + 4);
-    if (recordSize < 6 || recordSize > wmf.size() - at || function == 0) break;  // 0: end
-
-    // Bytes of fixed parameters before the DIB, for each record that carries one.
-    qsizetype parameters = -1;
-    switch (function) {
-      case 0x0B41:
-        parameters = 20;
-        break;  // DIBSTRETCHBLT
-      case 0x0F43:
-        parameters = 22;
-        break;  // STRETCHDIB
-      case 0x0940:
-        parameters = 16;
-        break;  // DIBBITBLT
-      case 0x0D33:
-        parameters = 18;
-        break;  // SETDIBTODEV
-      default:
-        break;
-    }
-    const qsizetype dibAt = at + 6 + parameters;
-    // The bitmap-less forms of these records are too short to hold a header.
-    if (parameters >= 0 && recordSize - 6 - parameters >= 40) {
-      return wmf.mid(dibAt, at + recordSize - dibAt);
-    }
-    at += recordSize;
-  }
-  return std::nullopt;
-}
-
-double ScaledLength(int goalTwips, int naturalPixels, int percent) {
+double ScaledLength(int goalTwips, double naturalPixels, int percent) {
   const double base = goalTwips > 0 ? goalTwips / kTwipsPerPixel : naturalPixels;
   const double scale = percent > 0 ? percent / 100.0 : 1.0;
   return std::clamp(base * scale, 1.0, kMaxDisplayPixels);
 }
 
+QSizeF DisplaySize(const PictureProperties& properties, QSizeF natural) {
+  return {ScaledLength(properties.goalWidth, natural.width(), properties.scaleX),
+          ScaledLength(properties.goalHeight, natural.height(), properties.scaleY)};
+}
+
+DecodedPicture Bitmap(const PictureProperties& properties, const QImage& image) {
+  if (image.isNull()) return {};
+  return {image, DisplaySize(properties, image.size())};
+}
+
+DecodedPicture Metafile(const PictureProperties& properties, const QByteArray& data) {
+  if (const auto dib = BitmapOfMetafile(data)) return Bitmap(properties, DecodeDib(*dib));
+  const QSizeF natural(std::max(properties.width, 0) / kHimetricPerPixel,
+                       std::max(properties.height, 0) / kHimetricPerPixel);
+  const QSizeF size = DisplaySize(properties, natural);
+  const QSizeF drawn = size.boundedTo(QSizeF(kMaxDrawnPixels, kMaxDrawnPixels)) == size
+                           ? size
+                           : size.scaled(kMaxDrawnPixels, kMaxDrawnPixels, Qt::KeepAspectRatio);
+  const QImage image = DrawMetafile(data, QSize(static_cast<int>(std::ceil(drawn.width())),
+                                                static_cast<int>(std::ceil(drawn.height()))));
+  if (image.isNull()) return {};
+  return {image, size};
+}
+
 }  // namespace
 
-QImage DecodePicture(PictureProperties::Kind kind, const QByteArray& data) {
+DecodedPicture DecodePicture(const PictureProperties& properties, const QByteArray& data) {
   using Kind = PictureProperties::Kind;
-  switch (kind) {
+  switch (properties.kind) {
     case Kind::Png:
-      return QImage::fromData(data, "PNG");
+      return Bitmap(properties, QImage::fromData(data, "PNG"));
     case Kind::Jpeg:
-      return QImage::fromData(data, "JPEG");
+      return Bitmap(properties, QImage::fromData(data, "JPEG"));
     case Kind::DeviceIndependentBitmap:
-      return DecodeDib(data);
+      return Bitmap(properties, DecodeDib(data));
     case Kind::WindowsMetafile:
-      if (const auto dib = BitmapOfMetafile(data)) return DecodeDib(*dib);
-      return {};
+      return Metafile(properties, data);
     case Kind::Unknown:
       return {};
   }
   return {};
-}
-
-QSizeF DisplaySize(const PictureProperties& properties, const QImage& image) {
-  return {ScaledLength(properties.goalWidth, image.width(), properties.scaleX),
-          ScaledLength(properties.goalHeight, image.height(), properties.scaleY)};
 }
 
 }  // namespace viewer::richtext
