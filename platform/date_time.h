@@ -16,7 +16,16 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/exception.h"
+
 namespace platform {
+
+// A date or time that does not convert, raised by callers that cannot go on without it; the
+// class library's text is "Invalid argument to date encode".
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // The date-time value of a stamp; nothing when a field is out of range (day 31 of a 30-day
 // month, month 0, hour 24, ...).

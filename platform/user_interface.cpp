@@ -75,6 +75,10 @@ std::optional<std::string> UserInterface::PickFolder(const std::string&, const s
   return std::nullopt;
 }
 
+void UserInterface::SetBusyCursor(bool) {}
+
+void UserInterface::ProcessMessages() {}
+
 bool DisplayPresent() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);

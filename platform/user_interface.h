@@ -46,6 +46,14 @@ class UserInterface {
   // cancelled (always, in the base service).
   virtual std::optional<std::string> PickFolder(const std::string& caption,
                                                 const std::string& start_folder);
+
+  // Shows the busy (hourglass) mouse pointer, or the default one again, during long work.
+  // Nothing in the base service, which has no pointer.
+  virtual void SetBusyCursor(bool busy);
+
+  // Lets pending window events through during long work, so that windows stay responsive.
+  // Nothing in the base service, which has no windows.
+  virtual void ProcessMessages();
 };
 
 // True when a graphical display is present (DISPLAY or WAYLAND_DISPLAY is set), so the Qt

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -109,6 +110,19 @@ std::optional<std::string> QtUi::PickFolder(const std::string& caption,
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return Chosen(dialog.selectedFiles().front());
+}
+
+void QtUi::SetBusyCursor(bool busy) {
+  if (busy) {
+    if (!QGuiApplication::overrideCursor()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    while (QGuiApplication::overrideCursor())
+      QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+void QtUi::ProcessMessages() {
+  QCoreApplication::processEvents();
 }
 
 DesktopUi::DesktopUi() {

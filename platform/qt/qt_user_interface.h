@@ -24,6 +24,10 @@ class QtUi : public UserInterface {
   // exist is refused with a message, and the dialog stays open.
   std::optional<std::string> PickFolder(const std::string& caption,
                                         const std::string& start_folder) override;
+  // The application's override cursor: the wait cursor while busy, none otherwise.
+  void SetBusyCursor(bool busy) override;
+  // Processes the pending events of the application's event loop.
+  void ProcessMessages() override;
 };
 
 // The Qt name filters of a filter in the class library's form: "Zip Files (*.ZIP)|*.zip|All

@@ -1,0 +1,123 @@
+#include "archive/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "archive/errors.h"
+#include "platform/date_time.h"
+#include "platform/file_attributes.h"
+#include "platform/paths.h"
+
+namespace archive {
+
+namespace {
+
+// Attempts at finding a free temporary name before giving up.
+constexpr int kNameAttempts = 16;
+
+// A name for a temporary file that no other extraction picks at the same time: hidden, and
+// marked as a file being extracted.
+std::string TemporaryName() {
+  static std::mt19937_64 random{std::random_device{}()};
+  char name[32];
+  std::snprintf(name, sizeof name, ".extracting-%08llx",
+                static_cast<unsigned long long>(random() & 0xFFFFFFFF));
+  return name;
+}
+
+// The folder part of a path, with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path, const char* separators) {
+  const std::size_t cut = path.find_last_of(separators);
+  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, int32_t buffer_size,
+                                               bool flush_out, bool replace_read_only) {
+  const std::optional<std::string> host_target = platform::HostPath(target);
+  if (!host_target || host_target->empty() || host_target->back() == '/') return nullptr;
+  struct stat existing;
+  const bool exists = stat(host_target->c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return nullptr;
+  const bool read_only = exists && !(existing.st_mode & S_IWUSR);
+  if (read_only && !replace_read_only) return nullptr;
+
+  std::string host_folder = FolderOf(*host_target, "/");
+  if (host_folder.empty()) host_folder = "./";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = TemporaryName();
+    const int handle =
+        open((host_folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    // A replaced file keeps its permissions, as it would when overwritten in place; a
+    // read-only one that may be replaced becomes writable, as when its attribute is cleared.
+    if (exists) fchmod(handle, (existing.st_mode & 0777) | (read_only ? S_IWUSR : 0));
+    return std::unique_ptr<OutputFile>(new OutputFile(handle, FolderOf(target, "\\/:"),
+                                                      std::move(host_folder), std::move(name),
+                                                      *host_target, buffer_size, flush_out));
+  }
+  return nullptr;
+}
+
+OutputFile::OutputFile(int handle, std::string dos_folder, std::string host_folder,
+                       std::string name, std::string host_target, int32_t buffer_size,
+                       bool flush_out)
+    : handle_(handle),
+      dos_folder_(std::move(dos_folder)),
+      host_folder_(std::move(host_folder)),
+      name_(std::move(name)),
+      host_target_(std::move(host_target)) {
+  file_.emplace(handle_);
+  buffer_.emplace(*file_, buffer_size);
+  buffer_->SetFlushOnDestroy(flush_out);
+}
+
+OutputFile::~OutputFile() {
+  if (committed_) return;
+  CloseFile();
+  unlink((host_folder_ + name_).c_str());
+}
+
+void OutputFile::CloseFile() {
+  buffer_.reset();  // writes what is left and, when asked to, puts the data on the disk
+  file_.reset();
+  if (handle_ >= 0) close(handle_);
+  handle_ = -1;
+}
+
+size_t OutputFile::Write(const uint8_t* data, size_t size) {
+  return buffer_->Write(data, size);
+}
+
+void OutputFile::Finish() {
+  if (!buffer_->FlushBuffer()) throw ECantWriteUCF("Cant write uncompressed file!");
+}
+
+void OutputFile::SetDate(uint32_t stamp) {
+  const std::optional<std::time_t> time = platform::DosDateTimeToFileTime(stamp);
+  if (!time) return;
+  const timespec times[2] = {{0, UTIME_OMIT}, {*time, 0}};
+  futimens(handle_, times);
+}
+
+void OutputFile::SetAttributes(uint32_t external_attributes, uint16_t version_made_by) {
+  platform::ApplyArchiveAttributes(dos_folder_ + name_, external_attributes, version_made_by);
+}
+
+bool OutputFile::Commit() {
+  CloseFile();
+  if (rename((host_folder_ + name_).c_str(), host_target_.c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+}  // namespace archive

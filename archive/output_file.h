@@ -1,0 +1,60 @@
+// An extracted file while it is being written. The data goes to a temporary file beside the
+// target (same folder, so that naming it is one rename on one file system); the file takes the
+// target's name only when it is committed, after its CRC-32 passed. Until then an existing
+// target stays untouched, and an abandoned file (a failed entry, a run ended by an exception)
+// is deleted when the object goes, so no partial file is ever left under the target's name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "archive/buffer_stream.h"
+#include "archive/decode/entry_decoder.h"
+
+namespace archive {
+
+class OutputFile : public PlainSink {
+ public:
+  // Creates the temporary file for the target at the DOS path `target`, buffered with
+  // `buffer_size` bytes; with `flush_out` its data is put on the disk before it is named.
+  // Replacing an existing target keeps that file's permissions (write permission added back
+  // when `replace_read_only` lets a read-only target be replaced). Nothing when the target is
+  // a folder, a read-only file that may not be replaced, or the file cannot be created.
+  static std::unique_ptr<OutputFile> Create(const std::string& target, int32_t buffer_size,
+                                            bool flush_out, bool replace_read_only);
+  // Deletes the temporary file unless it was committed.
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Buffers `size` bytes; fewer are accepted when a write to the file fails.
+  size_t Write(const uint8_t* data, size_t size) override;
+  // Writes out what is buffered; raises ECantWriteUCF when the file refuses it.
+  void Finish();
+  // Sets the file's modification time from a DOS date-time stamp (nothing for one that is not a
+  // date).
+  void SetDate(uint32_t stamp);
+  // Gives the file the attributes of its archive entry (platform/file_attributes.h).
+  void SetAttributes(uint32_t external_attributes, uint16_t version_made_by);
+  // Closes the file and gives it the target's name, replacing the target; false when that
+  // fails (the temporary file is then deleted).
+  bool Commit();
+
+ private:
+  OutputFile(int handle, std::string dos_folder, std::string host_folder, std::string name,
+             std::string host_target, int32_t buffer_size, bool flush_out);
+  void CloseFile();
+
+  int handle_;
+  std::string dos_folder_;   // the target's folder, ending in "\"
+  std::string host_folder_;  // the same on the host, ending in "/"
+  std::string name_;         // the temporary file's name
+  std::string host_target_;
+  std::optional<platform::THandleStream> file_;
+  std::optional<TS_BufferStream> buffer_;
+  bool committed_ = false;
+};
+
+}  // namespace archive
