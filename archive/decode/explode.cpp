@@ -59,7 +59,8 @@ class Tree {
     if (size == 0) return false;
     table_ = std::make_unique<uint32_t[]>(size);
     root_bits_ = root_bits;
-    BuildTable(lengths, count, kSymbolPayloads.data(), root_bits, table_.get());
+    BuildTable(lengths, count, kSymbolPayloads.data(), root_bits, Completeness::kRequireComplete,
+               table_.get(), size);
     return true;
   }
 

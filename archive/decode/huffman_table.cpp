@@ -1,6 +1,7 @@
 #include "archive/decode/huffman_table.h"
 
 #include <array>
+#include <cstdint>
 
 namespace archive::huffman {
 namespace {
@@ -46,14 +47,27 @@ unsigned NextReversed(unsigned reversed, unsigned length) {
   return increment != 0 ? (reversed & (increment - 1)) + increment : 0;
 }
 
+// True when the lengths form a code that `completeness` accepts: never over-subscribed.
+bool Acceptable(const Counts& counts, unsigned longest, Completeness completeness) {
+  // Kraft sum: how many code words of each length are still free.
+  int left = 1;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
+    left <<= 1;
+    left -= static_cast<int>(counts[len]);
+    if (left < 0) return false;
+  }
+  if (left == 0) return true;
+  bool single = longest <= 1;  // no code word at all, or one of a single bit
+  return completeness == Completeness::kAllowIncomplete ||
+         (completeness == Completeness::kAllowSingle && single);
+}
+
 // Walks the canonical code words in order and lays out the tables; with a null `table` it only
-// measures them. Returns the number of entries.
-size_t LayOut(const uint8_t* lengths, unsigned count, const uint32_t* payloads, unsigned root_bits,
-              uint32_t* table) {
-  Counts counts;
-  unsigned longest;
-  CountLengths(lengths, count, counts, longest);
+// measures them. Returns the number of entries, 0 when they would pass `capacity`.
+size_t LayOut(const uint8_t* lengths, unsigned count, const Counts& counts, unsigned longest,
+              const uint32_t* payloads, unsigned root_bits, uint32_t* table, size_t capacity) {
   const size_t root_size = size_t{1} << root_bits;
+  if (root_size > capacity) return 0;
   if (table != nullptr) {
     for (size_t i = 0; i < root_size; ++i)
       table[i] = kInvalid;
@@ -91,6 +105,7 @@ size_t LayOut(const uint8_t* lengths, unsigned count, const uint32_t* payloads, 
         sub_bits = SubtableBits(len, root_bits, longest, remaining);
         sub_start = used;
         used += size_t{1} << sub_bits;
+        if (used > capacity) return 0;
         if (table != nullptr) {
           table[prefix] =
               Payload(kSubtable, sub_bits, static_cast<unsigned>(sub_start)) | root_bits;
@@ -118,27 +133,22 @@ size_t TableSize(const uint8_t* lengths, unsigned count, unsigned root_bits,
                  Completeness completeness) {
   Counts counts;
   unsigned longest;
-  if (!CountLengths(lengths, count, counts, longest)) return 0;
-  // Kraft sum: how many code words of each length are still free.
-  int left = 1;
-  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
-    left <<= 1;
-    left -= static_cast<int>(counts[len]);
-    if (left < 0) return 0;  // over-subscribed
+  if (!CountLengths(lengths, count, counts, longest) ||
+      !Acceptable(counts, longest, completeness)) {
+    return 0;
   }
-  if (left > 0) {
-    bool single = longest <= 1;  // no code word at all, or one of a single bit
-    if (completeness == Completeness::kRequireComplete ||
-        (completeness == Completeness::kAllowSingle && !single)) {
-      return 0;
-    }
-  }
-  return LayOut(lengths, count, nullptr, root_bits, nullptr);
+  return LayOut(lengths, count, counts, longest, nullptr, root_bits, nullptr, SIZE_MAX);
 }
 
-void BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
-                unsigned root_bits, uint32_t* table) {
-  LayOut(lengths, count, payloads, root_bits, table);
+size_t BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
+                  unsigned root_bits, Completeness completeness, uint32_t* table, size_t capacity) {
+  Counts counts;
+  unsigned longest;
+  if (!CountLengths(lengths, count, counts, longest) ||
+      !Acceptable(counts, longest, completeness)) {
+    return 0;
+  }
+  return LayOut(lengths, count, counts, longest, payloads, root_bits, table, capacity);
 }
 
 }  // namespace archive::huffman

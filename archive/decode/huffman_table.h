@@ -27,9 +27,15 @@ inline constexpr uint32_t kEndOfBlock = 1u << 14;  // inflate's end-of-block sym
 inline constexpr uint32_t kInvalid = 1u << 15;     // no code word, or a symbol that is an error
 inline constexpr uint32_t kExceptional = kSubtable | kEndOfBlock | kInvalid;
 
-constexpr unsigned CodeBits(uint32_t entry) { return entry & 0x1F; }
-constexpr unsigned ExtraBits(uint32_t entry) { return (entry >> 8) & 0x0F; }
-constexpr unsigned Value(uint32_t entry) { return entry >> 16; }
+constexpr unsigned CodeBits(uint32_t entry) {
+  return entry & 0x1F;
+}
+constexpr unsigned ExtraBits(uint32_t entry) {
+  return (entry >> 8) & 0x0F;
+}
+constexpr unsigned Value(uint32_t entry) {
+  return entry >> 16;
+}
 
 // A symbol's payload: kind flags, extra bits and value, without the code bits.
 constexpr uint32_t Payload(uint32_t flags, unsigned extra_bits, unsigned value) {
@@ -45,16 +51,19 @@ enum class Completeness {
   kAllowIncomplete,  // unused code words decode as kInvalid
 };
 
-// `count` is at most kMaxSymbols.
-// Counts the entries the table for `lengths` needs (root and second-level tables together);
-// 0 when the lengths do not form an acceptable code (over-subscribed, a length above
-// kMaxCodeBits, or incomplete beyond what `completeness` accepts).
+// Tables for `count` (at most kMaxSymbols) code lengths; a length of 0 means the symbol has no
+// code word. Codes are refused when over-subscribed, or incomplete beyond what `completeness`
+// accepts.
+
+// The number of entries the table needs (root and second-level tables together), 0 when the
+// code is refused.
 size_t TableSize(const uint8_t* lengths, unsigned count, unsigned root_bits,
                  Completeness completeness);
 
-// Fills `table` (TableSize entries) for `lengths`; symbol i decodes to payloads[i].
-void BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
-                unsigned root_bits, uint32_t* table);
+// Fills `table` (room for `capacity` entries); symbol i decodes to payloads[i]. Returns the
+// entries used, 0 when the code is refused or does not fit.
+size_t BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
+                  unsigned root_bits, Completeness completeness, uint32_t* table, size_t capacity);
 
 }  // namespace huffman
 }  // namespace archive

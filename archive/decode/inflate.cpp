@@ -33,6 +33,11 @@ constexpr unsigned kFixedLitLenBits = 7;
 constexpr unsigned kFixedDistanceBits = 5;
 constexpr unsigned kCodeLengthBits = 7;
 
+// Most entries the dynamic tables can need with these first-level sizes (root table plus the
+// largest possible set of second-level tables, for 286 and 30 codes of up to 15 bits).
+constexpr size_t kLitLenTableEntries = 852;
+constexpr size_t kDistanceTableEntries = 592;
+
 // Bases and extra bits of length symbols 257..285 and distance symbols 0..29.
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
@@ -84,10 +89,12 @@ struct FixedTables {
     uint8_t lengths[288];
     for (unsigned s = 0; s < 288; ++s)
       lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    BuildTable(lengths, 288, kPayloads.lit_len, kFixedLitLenBits, lit_len);
+    BuildTable(lengths, 288, kPayloads.lit_len, kFixedLitLenBits, Completeness::kRequireComplete,
+               lit_len, kMaxEntries);
     uint8_t distance_lengths[32];
     std::memset(distance_lengths, 5, sizeof distance_lengths);
-    BuildTable(distance_lengths, 32, kPayloads.distance, kFixedDistanceBits, distance);
+    BuildTable(distance_lengths, 32, kPayloads.distance, kFixedDistanceBits,
+               Completeness::kRequireComplete, distance, kMaxEntries);
   }
 };
 
@@ -158,7 +165,7 @@ class Inflater {
       if (type == 0) {
         ok = StoredBlock();
       } else if (type == 1) {
-        ok = CodedBlock(Fixed().lit_len, kFixedLitLenBits, Fixed().distance, kFixedDistanceBits);
+        ok = CodedBlock<kFixedLitLenBits, kFixedDistanceBits>(Fixed().lit_len, Fixed().distance);
       } else if (type == 2) {
         ok = DynamicBlock();
       }
@@ -202,30 +209,31 @@ class Inflater {
       lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(in_.GetBits(3));
     }
     uint32_t code_length_table[1 << kCodeLengthBits];
-    if (TableSize(lengths, 19, kCodeLengthBits, Completeness::kRequireComplete) == 0) return false;
-    BuildTable(lengths, 19, kPayloads.code_length, kCodeLengthBits, code_length_table);
+    if (!BuildTable(lengths, 19, kPayloads.code_length, kCodeLengthBits,
+                    Completeness::kRequireComplete, code_length_table, 1 << kCodeLengthBits)) {
+      return false;
+    }
 
     if (!ReadCodeLengths(code_length_table, lengths, lit_len_count + distance_count)) return false;
     if (lengths[kEndOfBlockSymbol] == 0) return false;  // a block that could never end
 
-    const uint8_t* distance_lengths = lengths + lit_len_count;
-    size_t lit_len_size =
-        TableSize(lengths, lit_len_count, kDynamicLitLenBits, Completeness::kAllowSingle);
-    size_t distance_size = TableSize(distance_lengths, distance_count, kDynamicDistanceBits,
-                                     Completeness::kAllowSingle);
-    if (lit_len_size == 0 || distance_size == 0) return false;
-    std::unique_ptr<uint32_t[]> tables(new (std::nothrow) uint32_t[lit_len_size + distance_size]);
+    std::unique_ptr<uint32_t[]> tables(new (std::nothrow)
+                                           uint32_t[kLitLenTableEntries + kDistanceTableEntries]);
     if (!tables) {
       platform::Ui().ShowMessage("*** inflate out of memory ***", "Error",
                                  platform::MessageIcon::None);
       return false;
     }
     uint32_t* lit_len = tables.get();
-    uint32_t* distance = lit_len + lit_len_size;
-    BuildTable(lengths, lit_len_count, kPayloads.lit_len, kDynamicLitLenBits, lit_len);
-    BuildTable(distance_lengths, distance_count, kPayloads.distance, kDynamicDistanceBits,
-               distance);
-    return CodedBlock(lit_len, kDynamicLitLenBits, distance, kDynamicDistanceBits);
+    uint32_t* distance = lit_len + kLitLenTableEntries;
+    if (!BuildTable(lengths, lit_len_count, kPayloads.lit_len, kDynamicLitLenBits,
+                    Completeness::kAllowSingle, lit_len, kLitLenTableEntries) ||
+        !BuildTable(lengths + lit_len_count, distance_count, kPayloads.distance,
+                    kDynamicDistanceBits, Completeness::kAllowSingle, distance,
+                    kDistanceTableEntries)) {
+      return false;
+    }
+    return CodedBlock<kDynamicLitLenBits, kDynamicDistanceBits>(lit_len, distance);
   }
 
   // The literal/length and distance code lengths, sent with the code-length code: symbols 0-15
@@ -284,10 +292,12 @@ class Inflater {
     return true;
   }
 
-  bool CodedBlock(const uint32_t* lit_len, unsigned lit_len_bits, const uint32_t* distance,
-                  unsigned distance_bits) {
+  // A block of literals and matches, decoded with the given tables (first-level sizes
+  // kLitLenBits and kDistanceBits).
+  template <unsigned kLitLenBits, unsigned kDistanceBits>
+  bool CodedBlock(const uint32_t* lit_len, const uint32_t* distance) {
     for (;;) {
-      switch (FastLoop(lit_len, lit_len_bits, distance, distance_bits)) {
+      switch (FastLoop<kLitLenBits, kDistanceBits>(lit_len, distance)) {
         case kEnd:
           return true;
         case kError:
@@ -296,7 +306,7 @@ class Inflater {
           break;
       }
       // One symbol the careful way: near the end of the window or of the input block.
-      uint32_t entry = DecodeSlow(lit_len, lit_len_bits);
+      uint32_t entry = DecodeSlow(lit_len, kLitLenBits);
       if (in_.Overrun()) return false;
       if (entry & kLiteral) {
         window_[pos_++] = static_cast<uint8_t>(Value(entry));
@@ -306,7 +316,7 @@ class Inflater {
       if (entry & kEndOfBlock) return true;
       if (entry & kInvalid) return false;
       unsigned length = Value(entry) + in_.GetBits(ExtraBits(entry));
-      uint32_t dist_entry = DecodeSlow(distance, distance_bits);
+      uint32_t dist_entry = DecodeSlow(distance, kDistanceBits);
       if (dist_entry & kExceptional) return false;
       unsigned dist = Value(dist_entry) + in_.GetBits(ExtraBits(dist_entry));
       if (in_.Overrun() || !CopyMatchSlow(dist, length)) return false;
@@ -316,85 +326,98 @@ class Inflater {
   enum Outcome { kEnd, kError, kSlow };
 
   // The hot loop: runs while a whole match fits in the window before its end and at least 8
-  // bytes remain in the input block, so the bit buffer is refilled a word at a time and can
-  // hold a complete length/distance pair (at most 48 bits) after each refill.
-  Outcome FastLoop(const uint32_t* lit_len, unsigned lit_len_bits, const uint32_t* distance,
-                   unsigned distance_bits) {
+  // bytes remain in the input block, so the bit buffer is refilled a word at a time. After each
+  // refill it holds at least 56 bits: a complete length/distance pair (48 bits at most) or three
+  // literals (45). The refill only adds bits above those already held, so the next symbol's
+  // table entry is looked up before it, or before a match is copied, to hide the lookup's
+  // latency.
+  template <unsigned kLitLenBits, unsigned kDistanceBits>
+  Outcome FastLoop(const uint32_t* lit_len, const uint32_t* distance) {
+    constexpr uint64_t kLitLenMask = InputPath::LowMask(kLitLenBits);
+    constexpr uint64_t kDistanceMask = InputPath::LowMask(kDistanceBits);
     InputPath::FastState s = in_.Take();
     uint8_t* const window = window_;
     unsigned pos = pos_;
-    const uint64_t lit_len_mask = InputPath::LowMask(lit_len_bits);
-    const uint64_t distance_mask = InputPath::LowMask(distance_bits);
     Outcome outcome = kSlow;
-    while (pos <= kWindowSize - kMaxMatch && s.end - s.next >= 8) {
-      // Refill to 56..63 bits; bytes only partly taken are read again next time.
+
+    // Refills to 56..63 bits; bytes only partly taken are read again next time.
+    auto refill = [&s] {
       s.bits |= Load64(s.next) << s.count;
       s.next += (63 - s.count) >> 3;
       s.count |= 56;
+    };
+    auto consume = [&s](unsigned bits) {
+      s.bits >>= static_cast<uint8_t>(bits);
+      s.count -= static_cast<uint8_t>(bits);
+    };
+    auto room = [&] { return pos <= kWindowSize - kMaxMatch && s.end - s.next >= 8; };
 
-      uint32_t entry = lit_len[s.bits & lit_len_mask];
+    if (!room()) return kSlow;
+    refill();
+    uint32_t entry = lit_len[s.bits & kLitLenMask];
+    for (;;) {
       if (entry & kLiteral) {
-        // Up to three literals per refill: 45 bits at most.
-        s.bits >>= static_cast<uint8_t>(entry);
-        s.count -= static_cast<uint8_t>(entry);
+        // Up to three literals from one refill.
+        consume(entry);
         window[pos++] = static_cast<uint8_t>(Value(entry));
-        entry = lit_len[s.bits & lit_len_mask];
-        if (!(entry & kLiteral)) continue;
-        s.bits >>= static_cast<uint8_t>(entry);
-        s.count -= static_cast<uint8_t>(entry);
-        window[pos++] = static_cast<uint8_t>(Value(entry));
-        entry = lit_len[s.bits & lit_len_mask];
-        if (!(entry & kLiteral)) continue;
-        s.bits >>= static_cast<uint8_t>(entry);
-        s.count -= static_cast<uint8_t>(entry);
-        window[pos++] = static_cast<uint8_t>(Value(entry));
+        entry = lit_len[s.bits & kLitLenMask];
+        if (entry & kLiteral) {
+          consume(entry);
+          window[pos++] = static_cast<uint8_t>(Value(entry));
+          entry = lit_len[s.bits & kLitLenMask];
+          if (entry & kLiteral) {
+            consume(entry);
+            window[pos++] = static_cast<uint8_t>(Value(entry));
+            entry = lit_len[s.bits & kLitLenMask];
+          }
+        }
+        if (!room()) break;
+        refill();
         continue;
       }
       if (entry & kSubtable) {
-        s.bits >>= lit_len_bits;
-        s.count -= lit_len_bits;
+        consume(kLitLenBits);
         entry = lit_len[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
         if (entry & kLiteral) {
-          s.bits >>= static_cast<uint8_t>(entry);
-          s.count -= static_cast<uint8_t>(entry);
+          consume(entry);
           window[pos++] = static_cast<uint8_t>(Value(entry));
+          if (!room()) break;
+          refill();
+          entry = lit_len[s.bits & kLitLenMask];
           continue;
         }
       }
       if (entry & (kEndOfBlock | kInvalid)) {
-        s.bits >>= static_cast<uint8_t>(entry);
-        s.count -= static_cast<uint8_t>(entry);
+        consume(entry);
         outcome = (entry & kEndOfBlock) ? kEnd : kError;
         break;
       }
       // A length, then its distance.
-      unsigned code_bits = CodeBits(entry);
-      unsigned extra = ExtraBits(entry);
-      unsigned length =
-          Value(entry) + static_cast<unsigned>((s.bits >> code_bits) & InputPath::LowMask(extra));
-      s.bits >>= code_bits + extra;
-      s.count -= code_bits + extra;
-
-      entry = distance[s.bits & distance_mask];
+      unsigned length = Value(entry) + static_cast<unsigned>((s.bits >> CodeBits(entry)) &
+                                                             InputPath::LowMask(ExtraBits(entry)));
+      consume(CodeBits(entry) + ExtraBits(entry));
+      entry = distance[s.bits & kDistanceMask];
       if (entry & kSubtable) {
-        s.bits >>= distance_bits;
-        s.count -= distance_bits;
+        consume(kDistanceBits);
         entry = distance[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
       }
       if (entry & kExceptional) {
         outcome = kError;
         break;
       }
-      code_bits = CodeBits(entry);
-      extra = ExtraBits(entry);
-      unsigned dist =
-          Value(entry) + static_cast<unsigned>((s.bits >> code_bits) & InputPath::LowMask(extra));
-      s.bits >>= code_bits + extra;
-      s.count -= code_bits + extra;
+      unsigned dist = Value(entry) + static_cast<unsigned>((s.bits >> CodeBits(entry)) &
+                                                           InputPath::LowMask(ExtraBits(entry)));
+      consume(CodeBits(entry) + ExtraBits(entry));
 
       if (dist <= pos) {
+        const bool more = s.end - s.next >= 8;
+        if (more) {
+          refill();
+          entry = lit_len[s.bits & kLitLenMask];
+        }
         CopyMatch(window + pos, dist, length);
         pos += length;
+        if (!more || pos > kWindowSize - kMaxMatch) break;
       } else {
         // The match starts in the previous round of the window (or before the output).
         pos_ = pos;
@@ -402,6 +425,9 @@ class Inflater {
         if (!CopyMatchSlow(dist, length)) return kError;
         s = in_.Take();
         pos = pos_;
+        if (!room()) break;
+        refill();
+        entry = lit_len[s.bits & kLitLenMask];
       }
     }
     pos_ = pos;
