@@ -3,13 +3,14 @@
 //    benchmark corpus (bench/make_deflate_corpus.sh), each checking the CRC-32 of its output;
 //  - Legacy/*: each legacy decoder over the corpus archives' entries of its method, and per
 //    archive every entry decoded and checked by us beside `unzip -tqq` on the same file (a
-//    separate process each time; UnzipStartup/* is that cost on an archive with one tiny
-//    stored entry).
+//    separate process each time, timed by its processor time; UnzipStartup is that cost on an
+//    archive of two 4-byte stored entries). Compare our CPU column with unzip's Time column.
 // Environment: YESARIA_BENCH_ZIP (the benchmark corpus) and YESARIA_CORPUS (the shared corpus)
 // override the build tree's defaults.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -194,20 +195,31 @@ void LegacyArchiveOurs(benchmark::State& state, const char* name) {
   Finish(state, PlainBytes(a.entries), bad);
 }
 
+// Runs `unzip -tqq` on `path` once per iteration and reports the child's processor time (user
+// and system), so that a busy machine weighs on both sides alike.
 void RunUnzipTest(benchmark::State& state, const std::string& path) {
+  auto child_seconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
   for (auto _ : state) {
     const char* argv[] = {"unzip", "-tqq", path.c_str(), nullptr};
-    pid_t pid;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    double before = child_seconds();
+    pid_t pid;
+    int started = posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
       state.SkipWithError("cannot start unzip");
       break;
     }
-    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
+    state.SetIterationTime(child_seconds() - before);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("unzip -t failed");
       break;
@@ -224,7 +236,7 @@ void LegacyArchiveUnzip(benchmark::State& state, const char* name) {
 void UnzipStartup(benchmark::State& state) {
   RunUnzipTest(state, CorpusZip("dd-stored-sig.zip"));
 }
-BENCHMARK(UnzipStartup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UnzipStartup)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // Debian's unzip has no reduce decoder: those archives are measured on our side only.
 const bool kRegistered = [] {
@@ -235,7 +247,8 @@ const bool kRegistered = [] {
     if (std::string(name).find("reduce") == std::string::npos) {
       benchmark::RegisterBenchmark((std::string("LegacyArchive/Unzip/") + name).c_str(),
                                    LegacyArchiveUnzip, name)
-          ->Unit(benchmark::kMicrosecond);
+          ->Unit(benchmark::kMicrosecond)
+          ->UseManualTime();
     }
   }
   return true;
