@@ -12,11 +12,14 @@
 #include "viewer/shell/forms/appearance.h"
 #include "viewer/shell/forms/file_listing.h"
 #include "viewer/shell/forms/form.h"
+#include "viewer/shell/forms/image.h"
 #include "viewer/shell/forms/label.h"
 #include "viewer/shell/forms/number_format.h"
 #include "viewer/shell/forms/picture.h"
+#include "viewer/shell/forms/picture_box.h"
 #include "viewer/shell/forms/rich_text_box.h"
 #include "viewer/shell/forms/runtime.h"
+#include "viewer/shell/forms/shape.h"
 #include "viewer/shell/forms/timer.h"
 #include "viewer/shell/forms/tree_view.h"
 #include "viewer/shell/forms/twips.h"
@@ -247,6 +250,39 @@ TEST(LabelTest, FitsItsTextAndRaisesClickOnlyWhileEnabled) {
   QTest::mousePress(&label, Qt::LeftButton, {}, label.rect().center());
   QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(-5, -5));  // released outside
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(PictureControlsTest, PictureBoxTakesNaturalSizeImageStretchesShapeIsAnOutline) {
+  Runtime runtime;
+  CountingForm form(runtime);
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+
+  PictureBox box(&form);
+  box.Place(9720, 5520, 1215, 495);
+  box.SetPicture(picture);
+  EXPECT_EQ((std::array{box.Left(), box.Top(), box.Width(), box.Height()}),
+            (std::array<float, 4>{9720, 5520, 600, 450}));
+  box.SetPicture(QImage());
+  EXPECT_EQ(box.Width(), 600) << "an empty picture leaves the size";
+
+  Image image(&form);
+  image.Place(0, 0, 1500, 300);
+  image.SetPicture(picture);
+  const QImage stretched = image.grab().toImage();
+  EXPECT_EQ(stretched.size(), QSize(100, 20));
+  EXPECT_TRUE(testing::Near(stretched.pixelColor(99, 19), Qt::red));
+
+  Shape shape(&form);
+  shape.Place(0, 0, 300, 300);
+  shape.SetBorderWidth(3);
+  QImage drawn(20, 20, QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  shape.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(drawn.pixelColor(2, 10).alpha(), 255);
+  EXPECT_EQ(drawn.pixelColor(17, 10).alpha(), 255);
+  EXPECT_EQ(drawn.pixelColor(3, 10).alpha(), 0) << "inside the outline";
+  EXPECT_EQ(drawn.pixelColor(10, 10).alpha(), 0);
 }
 
 TEST(TreeViewTest, KeyedNodesInTheOrderAdded) {
