@@ -139,6 +139,7 @@ void TVCLUnZip::Open() {
   const timespec date = ModificationTime(archive_->Handle());
   if (directory_.Entries() && archive_date_ && SameTime(*archive_date_, date)) return;
   archive_date_ = date;
+  last_disk_name_ = zip_name_;
   directory_.Read(*this);
 }
 
@@ -231,6 +232,7 @@ void TVCLUnZip::BuiltInGetNextDisk(int next_disk, std::string& fname) {
     return;
   }
   fname = ChangeFileExt(fname, "." + DiskNumber(next_disk));
+  if (!platform::FileExists(fname) && next_disk == NumberOfDisks()) fname = last_disk_name_;
   // Files do not appear by being asked for again: a missing part ends the search.
   if (!platform::FileExists(fname)) fname.clear();
 }

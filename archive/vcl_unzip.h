@@ -134,7 +134,8 @@ class TVCLUnZip : private DirectoryOwner {
 
   // The built-in OnGetNextDisk handler: asks for the disk in a message box when the set is on
   // removable disks; otherwise names the part like base.001, base.002 (the extension replaced by
-  // the disk number) and gives up (empties `fname`) when that file does not exist.
+  // the disk number), the last disk also as the archive whose directory was read, and gives up
+  // (empties `fname`) when no such file exists.
   void BuiltInGetNextDisk(int next_disk, std::string& fname);
 
   // Operations.
@@ -221,6 +222,8 @@ class TVCLUnZip : private DirectoryOwner {
 
   ZipDirectory directory_;
   std::unique_ptr<TLFNFileStream> archive_;
+  // The file whose directory was read: the last disk of a multi-disk set.
+  std::string last_disk_name_;
   // The archive file's modification time when its directory was read.
   std::optional<timespec> archive_date_;
   // The target of an attempt that failed its CRC check under a wrong password. When a new
