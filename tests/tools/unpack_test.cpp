@@ -1,0 +1,306 @@
+// unpack run as a program: usage, listing, testing, extraction with its overwrite options,
+// passwords, spanned sets, incomplete archives, record signatures of their own, exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/archive/zip_writer.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using archive::testing::EntrySpec;
+using archive::testing::MakeZip;
+using archive::testing::Stamp;
+
+fs::path FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? fs::path(value) : fs::path();
+}
+
+fs::path Corpus(const std::string& name) {
+  return FromEnvironment("YESARIA_CORPUS") / "zip" / name;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class UnpackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "unpack-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Runs unpack in the temporary folder with `args`; stdin is /dev/null, so there is no
+  // terminal to ask.
+  Result Unpack(const std::vector<std::string>& args) const {
+    const fs::path out = folder_ / ".stdout", err = folder_ / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+    const std::string program = (FromEnvironment("YESARIA_BIN") / "unpack").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      waitpid(pid, &status, 0);
+      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    Result result{status, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  // Writes `bytes` to a file of the temporary folder and returns its path.
+  std::string File(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    return (folder_ / name).string();
+  }
+
+  // The names below `folder` ("dir/file", folders with a trailing "/").
+  static std::set<std::string> Tree(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+      const std::string name = fs::relative(item.path(), folder).string();
+      names.insert(item.is_directory() ? name + "/" : name);
+    }
+    return names;
+  }
+
+  // A small archive with folders.
+  std::string Sample() const {
+    return File("sample.zip", MakeZip({{.name = "docs/", .date_time = Stamp(2020, 1, 1, 0, 0, 0)},
+                                       {.name = "docs/readme.txt", .data = "read me"},
+                                       {.name = "b.bin", .data = "binary"},
+                                       {.name = "a.txt", .data = "text a"}},
+                                      "sample comment")
+                                  .All());
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(UnpackTest, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"-l", "-t", "x.zip"},
+      {"--sort", "size", "x.zip"},
+      {"--sort"},
+      {"--incomplete=maybe", "x.zip"},
+      {"--signatures", "1,2", "x.zip"},
+      {"--signatures", "1,2,xyz", "x.zip"},
+      {"--bogus", "x.zip"},
+      {"-o", "-n", "x.zip"},
+      {"-l", "-d", "out", "x.zip"},
+      {"-l", "x.zip", "pattern"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Result r = Unpack(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("usage: unpack"), std::string::npos);
+  }
+  const Result help = Unpack({"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: unpack"), std::string::npos);
+}
+
+TEST_F(UnpackTest, ListsInTheSortedViewsOrder) {
+  const std::string zip = Sample();
+  const auto names = [](const std::string& listing) {
+    std::vector<std::string> lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() > 61 && line[43] == ':') lines.push_back(line.substr(61));
+    }
+    return lines;
+  };
+  const Result none = Unpack({"-l", zip});
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("sample comment"), std::string::npos);
+  EXPECT_NE(none.out.find("       7  Stored          7  2020-06-15  12:30:00  "), std::string::npos)
+      << none.out;
+  EXPECT_EQ(names(none.out),
+            (std::vector<std::string>{"docs/", "docs/readme.txt", "b.bin", "a.txt"}));
+  EXPECT_EQ(names(Unpack({"-l", "--sort", "name", zip}).out),
+            (std::vector<std::string>{"a.txt", "b.bin", "docs/", "docs/readme.txt"}));
+  EXPECT_EQ(names(Unpack({"-l", "--sort=usize", zip}).out),
+            (std::vector<std::string>{"docs/readme.txt", "b.bin", "a.txt", "docs/"}));
+  EXPECT_EQ(Unpack({"-l", "-q", zip}).out.find("Name"), std::string::npos);
+}
+
+TEST_F(UnpackTest, TestsEntries) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // a line expected on stdout
+    std::string err;  // a text expected on stderr
+  };
+  const std::vector<Case> cases = {
+      {{"-t", Corpus("implode-bmp750k.zip")}, 0, "OK        TEST.BMP\n", ""},
+      {{"-t", Corpus("zipcrypto-stored.zip"), "-P", "test"}, 0, "8 entries tested, 8 good", ""},
+      {{"-t", Corpus("zipcrypto-stored.zip"), "-Pwrong", "*o*"},
+       1,
+       "",
+       "brown.txt: skipped: wrong password"},
+      {{"-t", Corpus("zipcrypto-deflate-dd.zip"), "-P", "12345678"}, 0, "OK        foo.txt\n", ""},
+      {{"-t", Corpus("deflate64.zip")}, 1, "", "unsupported compression method 9"},
+      {{"-t", Corpus("split-infozip.zip")}, 0, "OK        exe/test.exe\n", ""},
+      {{"-t", Corpus("sfx-stub16k-adjusted.exe"), "*.bin"}, 0, "OK        DOCS/TABLE.BIN\n", ""},
+      {{"-t", Corpus("shrink-pkzip.zip"), "*.none"}, 1, "", "no entry matches"},
+      {{"-t", Corpus("README.md")}, 2, "", "Incomplete Zip File"},
+      {{"-t", Corpus("README.md"), "--incomplete", "notzip"}, 2, "", "Not a valid zip file!"},
+      {{"-t", "missing.zip"}, 2, "", "missing.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = Unpack(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(Tree(folder_).empty()) << "testing writes nothing";
+}
+
+TEST_F(UnpackTest, Extracts) {
+  const std::string zip = Sample();
+  struct Case {
+    std::vector<std::string> args;
+    std::set<std::string> tree;
+  };
+  const std::vector<Case> cases = {
+      {{zip, "-d", "out"}, {"docs/", "docs/readme.txt", "b.bin", "a.txt"}},
+      {{"-j", zip, "-d", "out"}, {"readme.txt", "b.bin", "a.txt"}},
+      {{zip, "*.txt", "-dout"}, {"docs/", "docs/readme.txt", "a.txt"}},
+      {{zip, "?.*", "-q", "-d", "out/deeper"}, {"deeper/", "deeper/b.bin", "deeper/a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove_all(folder_ / "out");
+    const Result r = Unpack(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Tree(folder_ / "out"), c.tree);
+  }
+  EXPECT_EQ(ReadFile(folder_ / "out" / "deeper" / "a.txt"), "text a");
+  // Into the current folder by default.
+  fs::remove_all(folder_ / "out");
+  EXPECT_EQ(Unpack({zip, "a.txt"}).status, 0);
+  EXPECT_EQ(ReadFile(folder_ / "a.txt"), "text a");
+}
+
+TEST_F(UnpackTest, OverwriteOptions) {
+  const std::string zip = File("one.zip", MakeZip({{.name = "a.txt", .data = "new"}}).All());
+  struct Case {
+    std::vector<std::string> options;
+    bool older_file;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {{}, true, false},  // nobody to ask: never replaced
+      {{"-o"}, false, true},       {{"-n"}, true, false},      {{"--newer"}, true, true},
+      {{"--newer"}, false, false}, {{"--older"}, false, true}, {{"--older"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    fs::remove_all(folder_ / "out");
+    fs::create_directories(folder_ / "out");
+    std::ofstream(folder_ / "out" / "a.txt") << "old";
+    // 2019-01-01 or 2021-01-01, on either side of the entry's 2020-06-15.
+    const std::time_t time = c.older_file ? 1546300800 : 1609459200;
+    const timespec times[2] = {{time, 0}, {time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "out" / "a.txt").c_str(), times, 0), 0);
+    std::vector<std::string> args = {zip, "-d", "out"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = Unpack(args);
+    EXPECT_EQ(r.status, c.replaced ? 0 : 1) << r.err;
+    EXPECT_EQ(ReadFile(folder_ / "out" / "a.txt"), c.replaced ? "new" : "old");
+    if (!c.replaced) {
+      EXPECT_NE(r.err.find("a.txt: skipped: not overwritten"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST_F(UnpackTest, SpannedSetsByEitherNaming) {
+  fs::copy_file(Corpus("split-infozip.z01"), folder_ / "set.001");
+  fs::copy_file(Corpus("split-infozip.zip"), folder_ / "set.zip");
+  fs::copy_file(Corpus("split-winzip.z01"), folder_ / "win.z01");
+  fs::copy_file(Corpus("split-winzip.zip"), folder_ / "win.zip");
+  fs::copy_file(Corpus("split-winzip.zip"), folder_ / "lonely.zip");
+  Result r = Unpack({"set.zip", "-d", "set"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::file_size(folder_ / "set" / "exe" / "test.exe"), 45056u);
+  r = Unpack({"win.zip", "-d", "win"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::file_size(folder_ / "win" / "тест.txt"), 15498u);
+  r = Unpack({"lonely.zip", "-d", "lonely"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("part 1 of the set is missing"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("User canceled loading new disk."), std::string::npos) << r.err;
+}
+
+TEST_F(UnpackTest, IncompleteArchives) {
+  const archive::testing::ZipParts parts =
+      MakeZip({{.name = "a.txt", .data = "aaa"}, {.name = "b.txt", .data = "bbb"}});
+  const std::string zip = File("cut.zip", parts.locals + parts.central);
+  Result r = Unpack({zip, "-d", "out"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Incomplete Zip File"), std::string::npos);
+  r = Unpack({"-l", zip});
+  EXPECT_EQ(r.status, 2);
+  r = Unpack({zip, "-d", "out", "--incomplete", "bad"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Tree(folder_ / "out"), (std::set<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(UnpackTest, RecordSignaturesOfTheirOwn) {
+  const archive::testing::RecordSignatures own{0x11223344, 0x55667788, 0x99AABBCC};
+  const std::string zip =
+      File("own.zip", MakeZip({{.name = "a.txt", .data = "own"}}, "", "", false, own).All());
+  EXPECT_EQ(Unpack({"-t", zip}).status, 2);
+  const Result r = Unpack({"-t", zip, "--signatures", "11223344,0x55667788,99aabbcc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("OK        a.txt"), std::string::npos);
+}
+
+TEST_F(UnpackTest, PathsLeadingOutsideAreSkipped) {
+  fs::create_directories(folder_ / "a" / "b");
+  const Result r =
+      Unpack({Corpus("evil-dotdot-backslash.zip").string(), "-d", (folder_ / "a" / "b").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("evil.txt: skipped: cannot be created"), std::string::npos) << r.err;
+  EXPECT_EQ(Tree(folder_ / "a"), (std::set<std::string>{"b/", "b/good.txt"}));
+}
+
+}  // namespace
+}  // namespace tools
