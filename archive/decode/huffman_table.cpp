@@ -58,8 +58,7 @@ bool Acceptable(const Counts& counts, unsigned longest, Completeness completenes
   }
   if (left == 0) return true;
   bool single = longest <= 1;  // no code word at all, or one of a single bit
-  return completeness == Completeness::kAllowIncomplete ||
-         (completeness == Completeness::kAllowSingle && single);
+  return completeness == Completeness::kAllowSingle && single;
 }
 
 // Walks the canonical code words in order and lays out the tables; with a null `table` it only

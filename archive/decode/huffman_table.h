@@ -48,7 +48,6 @@ inline constexpr unsigned kMaxSymbols = 288;
 enum class Completeness {
   kRequireComplete,  // every code word must be used
   kAllowSingle,      // also accepted: no code at all, or a single code word of one bit
-  kAllowIncomplete,  // unused code words decode as kInvalid
 };
 
 // Tables for `count` (at most kMaxSymbols) code lengths; a length of 0 means the symbol has no
