@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/shell/richtext/rtf_reader.h"
@@ -79,15 +80,19 @@ void ReadHtml(benchmark::State& state, const QString& html) {
   }
 }
 
-// Prints each document's RTF time as a ratio to Qt's HTML time.
+// Prints each document's RTF time as a ratio to Qt's HTML time, in wall-clock and CPU time (on a
+// busy machine the CPU time is the steadier figure). With repetitions, the medians are used.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
       const auto slash = name.find('/');
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      // Every benchmark here reports in milliseconds.
+      times_[name.substr(slash + 1)][name.substr(0, slash)] = {run.GetAdjustedRealTime(),
+                                                               run.GetAdjustedCPUTime()};
     }
   }
   void Finalize() override {
@@ -96,13 +101,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto rtf = times.find("rtf");
       const auto html = times.find("html");
       if (rtf == times.end() || html == times.end()) continue;
-      std::printf("%-45s rtf %8.2f ms  html %8.2f ms  ratio %.2f\n", document.c_str(),
-                  rtf->second / 1e6, html->second / 1e6, rtf->second / html->second);
+      const auto [rtfReal, rtfCpu] = rtf->second;
+      const auto [htmlReal, htmlCpu] = html->second;
+      std::printf(
+          "%-40s real: rtf %6.2f ms html %6.2f ms ratio %.2f | cpu: rtf %6.2f ms "
+          "html %6.2f ms ratio %.2f\n",
+          document.c_str(), rtfReal, htmlReal, rtfReal / htmlReal, rtfCpu, htmlCpu,
+          rtfCpu / htmlCpu);
     }
   }
 
  private:
-  std::map<std::string, std::map<std::string, double>> times_;
+  std::map<std::string, std::map<std::string, std::pair<double, double>>> times_;
 };
 
 }  // namespace

@@ -68,8 +68,28 @@ struct Shape {
 
 struct PictureBeingRead {
   PictureProperties properties;
-  QByteArray data;
+  std::string data;  // grows by doubling: pictures are long runs of hex digits
   int highNibble = -1;
+
+  // Hex digits give a byte for every two; anything else (line ends, spaces) is skipped.
+  void AppendHex(std::string_view text) {
+    const size_t start = data.size();
+    data.resize(start + text.size() / 2 + 1);
+    char* out = data.data() + start;
+    int high = highNibble;
+    for (const char c : text) {
+      const int nibble = kHexDigits[static_cast<uint8_t>(c)];
+      if (nibble < 0) continue;
+      if (high < 0) {
+        high = nibble;
+      } else {
+        *out++ = static_cast<char>(high << 4 | nibble);
+        high = -1;
+      }
+    }
+    data.resize(static_cast<size_t>(out - data.data()));
+    highNibble = high;
+  }
 };
 
 struct PendingFont {
@@ -98,13 +118,6 @@ QString FamilyOfFontName(const QString& name) {
     if (name.endsWith(suffix) && name.size() > suffix.size()) return name.chopped(suffix.size());
   }
   return name;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads tokens one by one, keeping a stack of group states, and hands text, pictures and the
@@ -830,16 +843,7 @@ void RtfParser::OnText(std::string_view text) {
       }
       return;
     case Destination::Picture:
-      for (const char c : text) {
-        const int nibble = HexValue(c);
-        if (nibble < 0) continue;
-        if (picture_->highNibble < 0) {
-          picture_->highNibble = nibble;
-        } else {
-          picture_->data.append(static_cast<char>(picture_->highNibble * 16 + nibble));
-          picture_->highNibble = -1;
-        }
-      }
+      picture_->AppendHex(text);
       return;
     case Destination::FontTable:
       for (const char c : text) {
@@ -888,7 +892,7 @@ void RtfParser::OnBinary(std::string_view bytes) {
     return;
   }
   if (top().destination == Destination::Picture) {
-    picture_->data.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    picture_->data.append(bytes);
     picture_->highNibble = -1;
   }
 }
@@ -1008,7 +1012,9 @@ void RtfParser::FinishPicture() {
   PictureBeingRead picture = std::move(*picture_);
   picture_.reset();
   if (top().destination != Destination::Text) return;
-  const DecodedPicture decoded = DecodePicture(picture.properties, picture.data);
+  const DecodedPicture decoded = DecodePicture(
+      picture.properties,
+      QByteArray::fromRawData(picture.data.data(), static_cast<qsizetype>(picture.data.size())));
   if (!decoded.image.isNull()) EmitPicture(decoded.image, decoded.size);
 }
 

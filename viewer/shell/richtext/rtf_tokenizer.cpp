@@ -34,13 +34,6 @@ RtfToken SymbolToken(char symbol) {
   return token;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 RtfToken RtfTokenizer::Next() {
@@ -87,8 +80,11 @@ RtfToken RtfTokenizer::ReadControl() {
     if (first == '\'') {
       // \'hh: two hex digits. A malformed escape stays a bare control symbol, which means
       // nothing, and what follows it is read as usual.
-      const int high = pos_ < input_.size() ? HexValue(input_[pos_]) : -1;
-      const int low = pos_ + 1 < input_.size() ? HexValue(input_[pos_ + 1]) : -1;
+      auto digit = [&](size_t at) {
+        return at < input_.size() ? kHexDigits[static_cast<uint8_t>(input_[at])] : -1;
+      };
+      const int high = digit(pos_);
+      const int low = digit(pos_ + 1);
       if (high < 0 || low < 0) return SymbolToken(first);
       pos_ += 2;
       RtfToken token = MakeToken(RtfToken::Kind::HexByte);

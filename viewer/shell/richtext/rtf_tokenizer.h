@@ -4,10 +4,24 @@
 // "\binN" is followed by N raw bytes that may contain anything, braces included.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace viewer::richtext {
+
+// The value of each byte as a hex digit, or -1: for "\'hh" and for the hex data of pictures.
+inline constexpr std::array<int8_t, 256> kHexDigits = [] {
+  std::array<int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int c = '0'; c <= '9'; ++c)
+    digits[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c)
+    digits[c] = static_cast<int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c)
+    digits[c] = static_cast<int8_t>(c - 'A' + 10);
+  return digits;
+}();
 
 struct RtfToken {
   enum class Kind {
