@@ -1,0 +1,197 @@
+// TForm1: the start-up, run while the form is created, and the showing that runs the pass.
+#include "launcher/main_form.h"
+
+#include <new>
+
+#include "archive/zip_records.h"
+#include "launcher/class_library.h"
+#include "launcher/disc_signatures.h"
+#include "launcher/grant_access.h"
+#include "launcher/splash.h"
+#include "launcher/start_up.h"
+#include "platform/drives.h"
+#include "platform/folders.h"
+#include "platform/module.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/semaphore.h"
+#include "platform/streams.h"
+#include "platform/system_message.h"
+#include "platform/type_library.h"
+
+namespace launcher {
+
+std::unique_ptr<TForm1> Form1;
+
+namespace {
+
+// The unit of the scratch copy.
+constexpr size_t kCopyBufferSize = size_t{1} << 20;
+
+// The reader's buffer for the launcher's archive (its own default is 131072).
+constexpr int32_t kUnzipBufferSize = 262144;
+
+void CopyWhole(platform::TStream& source, platform::TStream& target, char* buffer) {
+  while (const size_t got = source.Read(buffer, kCopyBufferSize)) {
+    if (target.Write(buffer, got) != got) throw platform::EStreamError("Stream write error");
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  unzipper.OnPromptForOverwrite = [this](archive::TVCLUnZip& sender, bool& overwrite_it,
+                                         int file_index, std::string& fname) {
+    unzipperPromptForOverwrite(sender, overwrite_it, file_index, fname);
+  };
+  Application.OnException = [this](const std::exception& e) { EndAfterError(e); };
+}
+
+void TForm1::FormCreate() {
+  TakeSemaphore();
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= platform::ParamCount(); ++i)
+    arguments.push_back(platform::ParamStr(i));
+  Params = JoinParams(arguments);
+  ChooseWorkDir();
+  ExtractZippedFile();
+  if (ArchiveCopyFailed) {
+    Application.Terminate();
+  } else {
+    PrepareUnzipper();
+  }
+}
+
+// Launchers of one file name work one after the other: a second one waits here, before it
+// touches anything, until the first one's pass releases the semaphore. The lock under the
+// semaphore dies with its holder, so a launcher that was killed blocks no one.
+void TForm1::TakeSemaphore() {
+  SemHandle = platform::CreateSemaphoreA(0, 1, SemaphoreName(platform::ParamStr(0)));
+  if (SemHandle != nullptr && platform::GetLastError() == platform::ERROR_ALREADY_EXISTS)
+    platform::WaitForSingleObject(SemHandle, platform::INFINITE);
+}
+
+// The launcher's own folder; the temporary folder when told "USETEMP" or when the launcher
+// runs from a CD-ROM or removable drive, which then also passes " /CDROM=" and its folder on.
+void TForm1::ChooseWorkDir() {
+  const std::string own_path = platform::ParamStr(0);
+  const std::string own_folder = ExtractFilePath(own_path);
+  WorkDir = IncludeTrailingBackslash(own_folder);
+  if (RemoveUseTemp(Params)) WorkDir = TemporaryWorkDir(own_folder);
+  const unsigned type = platform::GetDriveType(platform::ExtractFileDrive(own_path) + "\\");
+  if (type == platform::DRIVE_CDROM || type == platform::DRIVE_REMOVABLE) {
+    WorkDir = TemporaryWorkDir(own_folder);
+    Params += " /CDROM=" + own_folder;
+  }
+}
+
+std::string TForm1::TemporaryWorkDir(const std::string& own_folder) {
+  std::string folder = GetTempFolder();
+  if (folder == own_folder) folder = "C:\\";
+  return IncludeTrailingBackslash(folder);
+}
+
+std::string TForm1::GetTempFolder() {
+  std::string folder = platform::GetTempPathA();
+  // Without it the working folder would be the root of the current drive.
+  if (folder.empty())
+    throw ELauncherError("Cannot find the temporary folder: " +
+                         platform::SystemMessage(platform::GetLastError()));
+  return folder;
+}
+
+// The scratch archive: a copy of the launcher's own file, at whose end the archive sits. A
+// scratch archive that cannot be deleted is used as it stands.
+void TForm1::ExtractZippedFile() {
+  ArchiveCopyFailed = false;
+  const std::string scratch = WorkDir + kScratchArchive;
+  if (platform::FileExists(scratch)) DeleteFile(scratch);
+  if (platform::FileExists(scratch)) return;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+  if (!buffer) {
+    Application.Terminate();
+    ArchiveCopyFailed = true;
+    return;
+  }
+  ModulePath = platform::GetModuleFileNameA();
+  platform::TFileStream source(ModulePath, platform::fmOpenRead | platform::fmShareDenyWrite);
+  platform::TFileStream target(scratch, platform::fmCreate);
+  CopyWhole(source, target, buffer.get());
+}
+
+// Reads the directory once; FilesList is empty and DoAll False, so the extraction run writes
+// nothing, and the settings stay for the pass.
+void TForm1::PrepareUnzipper() {
+  archive::SetZipSignatures(kDiscCentralHeaderSignature, kDiscLocalHeaderSignature,
+                            kDiscEndRecordSignature);
+  unzipper.SetBufferSize(kUnzipBufferSize);
+  unzipper.SetZipName(WorkDir + kScratchArchive);
+  unzipper.ReadDirectory();
+  unzipper.DoAll = false;
+  unzipper.SetDestDir(WorkDir);
+  unzipper.RecreateDirs = false;
+  unzipper.RetainAttributes = true;
+  unzipper.ExtractSelected();
+}
+
+void TForm1::FormShow() {
+  if (failed_) return;  // an error of the start-up has ended the launcher
+  if (TSPlash::Available() && platform::FileExists("wait.bmp")) {
+    SPlash->ShowPicture("wait.bmp");
+    Application.ProcessMessages();
+  }
+  ExtractFiles1Click();
+}
+
+void TForm1::ExtractFiles1Click() {
+  if (InstallComponents()) StartPrograms();
+}
+
+// Every existing target is replaced.
+void TForm1::unzipperPromptForOverwrite(archive::TVCLUnZip&, bool& overwrite_it, int,
+                                        std::string&) {
+  overwrite_it = true;
+}
+
+void TForm1::RegTypeLibrary(const std::string& file_name) {
+  if (!platform::FileExists(file_name)) return;
+  platform::TypeLibrary library;
+  OleCheck(platform::LoadTypeLib(file_name, library));
+  // The library's own documentation gives its help file; its folder is the help folder.
+  OleCheck(platform::RegisterTypeLib(library, file_name, ExtractFilePath(library.help_file)));
+}
+
+void TForm1::GrantAccess(const std::string& path) {
+  launcher::GrantAccess(FS, path);
+}
+
+// Type libraries are recorded, controls and libraries register themselves; a library that
+// cannot be loaded or has no DllRegisterServer is passed over.
+void TForm1::RegisterComponentFile(const std::string& line, const std::string& installed_path) {
+  if (ContainsUpper(line, ".TLB")) RegTypeLibrary(installed_path);
+  for (const char* type : {".OCX", ".DLL"}) {
+    if (!ContainsUpper(line, type)) continue;
+    if (platform::HMODULE module = platform::LoadLibraryA(installed_path)) {
+      if (void* entry = platform::GetProcAddress(module, "DllRegisterServer"))
+        reinterpret_cast<platform::DllRegisterServerFunction>(entry)();
+      platform::FreeLibrary(module);
+    }
+  }
+}
+
+void TForm1::EndPass() {
+  platform::ReleaseSemaphore(SemHandle, 1);
+  Application.Terminate();
+}
+
+// The scratch archive goes (it is a whole copy of the launcher), the semaphore is released so
+// that a waiting launcher goes on, the box tells why, and the launcher ends.
+void TForm1::EndAfterError(const std::exception& e) {
+  failed_ = true;
+  if (!WorkDir.empty()) DeleteFile(WorkDir + kScratchArchive);
+  platform::ReleaseSemaphore(SemHandle, 1);
+  Application.ShowException(e);
+  Application.Terminate();
+}
+
+}  // namespace launcher
