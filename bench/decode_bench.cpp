@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -53,7 +54,12 @@ std::string CorpusZip(const std::string& name) {
 const Archive& BenchCorpus() {
   static const Archive corpus = [] {
     const char* path = std::getenv("YESARIA_BENCH_ZIP");
-    Archive a = Load(path ? path : DEFAULT_BENCH_ZIP);
+    Archive a;
+    try {
+      a = Load(path ? path : DEFAULT_BENCH_ZIP);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
     std::erase_if(a.entries, [](const RawEntry& e) { return e.info.method != archive::kDeflated; });
     return a;
   }();
@@ -94,12 +100,20 @@ size_t LargestEntry(const std::vector<RawEntry>& entries) {
   return largest;
 }
 
+// False (and the benchmark skipped) when the benchmark corpus has not been built.
+bool HaveBenchCorpus(benchmark::State& state) {
+  if (!BenchCorpus().entries.empty()) return true;
+  state.SkipWithError("no deflate corpus: build the deflate_corpus target first");
+  return false;
+}
+
 void Finish(benchmark::State& state, int64_t bytes, int bad) {
   state.SetBytesProcessed(state.iterations() * bytes);
   if (bad != 0) state.SkipWithError("CRC mismatch");
 }
 
 void InflateOurs(benchmark::State& state) {
+  if (!HaveBenchCorpus(state)) return;
   const Archive& a = BenchCorpus();
   DecodeRun run;
   int bad = 0;
@@ -109,6 +123,7 @@ void InflateOurs(benchmark::State& state) {
 }
 
 void InflateZlib(benchmark::State& state) {
+  if (!HaveBenchCorpus(state)) return;
   const Archive& a = BenchCorpus();
   std::vector<uint8_t> out(LargestEntry(a.entries) + 1);
   z_stream z{};
@@ -130,6 +145,7 @@ void InflateZlib(benchmark::State& state) {
 }
 
 void InflateLibdeflate(benchmark::State& state) {
+  if (!HaveBenchCorpus(state)) return;
   const Archive& a = BenchCorpus();
   std::vector<uint8_t> out(LargestEntry(a.entries) + 1);
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
