@@ -977,8 +977,8 @@ void RtfParser::EndParagraph() {
     paragraph.pageBreakBefore = true;
     pageBreakPending_ = false;
   }
-  QTextBlockFormat format = ToBlockFormat(paragraph);
-  assembler_.EndParagraph(format, CurrentFormat(), std::min(paragraph.depth, kMaxTableDepth));
+  assembler_.EndParagraph(ToBlockFormat(paragraph), CurrentFormat(),
+                          std::min(paragraph.depth, kMaxTableDepth));
 }
 
 void RtfParser::PageBreak() {
@@ -1019,7 +1019,7 @@ void RtfParser::FinishPicture() {
 }
 
 void RtfParser::FinishField() {
-  const Field field = std::move(fields_.back());
+  Field field = std::move(fields_.back());
   fields_.pop_back();
   // A SYMBOL field whose result is empty shows its character itself.
   const QString instruction = field.instruction.trimmed();
@@ -1028,7 +1028,8 @@ void RtfParser::FinishField() {
   }
 }
 
-// "SYMBOL 74 \f "Wingdings" \s 12": character 74 of the font Wingdings, at 12 points.
+// "SYMBOL 74 \f "Wingdings" \s 12": character 74 of the font Wingdings, shown as the Unicode
+// character it draws, in the format of the text around it.
 void RtfParser::EmitSymbolField(const QString& instruction) {
   const QStringList words = instruction.split(u' ', Qt::SkipEmptyParts);
   if (words.size() < 2) return;
