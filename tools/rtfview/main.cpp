@@ -17,7 +17,8 @@
 namespace {
 
 // The look of the presentation screen's rich-text box: 9735 x 7215 twips, pale yellow, with
-// Times New Roman 9 bold for text the document does not format.
+// Times New Roman 9 bold for text the document does not format, and Qt's default document
+// margin, as the box's text editor keeps it.
 constexpr int kBoxWidth = 649;
 constexpr int kBoxHeight = 481;
 constexpr int kMaxWidth = 10000;
@@ -106,7 +107,6 @@ int main(int argc, char** argv) {
 
   QTextDocument document;
   document.setDefaultFont(QFont(QStringLiteral("Times New Roman"), 9, QFont::Bold));
-  document.setDocumentMargin(2);
   try {
     viewer::richtext::ReadRtfFile(options->input, document);
   } catch (const viewer::richtext::RtfFileError& error) {
