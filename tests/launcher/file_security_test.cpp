@@ -337,8 +337,9 @@ TEST_F(FileSecurity, DrivesWithoutAclsOrRootsReportAndWritingFails) {
   fs.WriteSecurity();
   EXPECT_THAT(set, ElementsAre(Event{3, 12}));  // no file name to write to
 
-  GrantAccess(fs, R"(P:\version)");  // carries on without an exception
-  EXPECT_THAT(set, ElementsAre(Event{3, 12}, Event{3, 12}));
+  // Carries on without an exception; the ACL was not read, so nothing is written.
+  GrantAccess(fs, R"(P:\version)");
+  EXPECT_THAT(set, ElementsAre(Event{3, 12}));
 }
 
 TEST_F(FileSecurity, GrantAccessLetsEveryoneReadAndRunOnly) {
@@ -347,6 +348,18 @@ TEST_F(FileSecurity, GrantAccessLetsEveryoneReadAndRunOnly) {
   GrantAccess(fs, R"(C:\file.txt)");  // read afresh: the same result
   EXPECT_THAT(set, ElementsAre(Event{0, 0}, Event{0, 0}));
   EXPECT_EQ(Getfacl(Host("file.txt")), "user::rw-\ngroup::r--\nother::r-x\n\n");
+}
+
+// A read that stops at an entry no account has would leave the owning group, the mask and the
+// entries after it out of the list; written back, the ACL would lose their rights.
+TEST_F(FileSecurity, GrantAccessWritesNothingAfterAnIncompleteRead) {
+  if (getgrgid(54321)) GTEST_SKIP() << "gid 54321 has a group here";
+  Setfacl("u::rw-,g::r--,g:54321:r--,u:daemon:rw-,m::rw-,o::---", Host("file.txt"));
+  const std::string before = Getfacl(Host("file.txt"));
+  GrantAccess(fs, R"(C:\file.txt)");
+  EXPECT_THAT(got, ElementsAre(Event{1332, 5}));
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(Getfacl(Host("file.txt")), before);
 }
 
 }  // namespace
