@@ -145,12 +145,12 @@ void DrawFrontHead(const Surface& surface, const HeadFrame& p, double t, const H
     case Hair::Waves:
     case Hair::Bun: {
       surface.Body(cap);
-      for (int k = 1; k <= 5; ++k) {
-        for (double side : {-1.0, 1.0}) {
-          surface.Carve(Curve(p(ax * 0.4, -54), p(side * 10 + ax * 0.4, -50 + k * 2),
-                              p(side * (20 + k), -44 + k * 4), p(side * 36, -40 + k * 6)),
-                        1.3 * u);
-        }
+      // Combed back: waves that follow the hairline over the crown.
+      for (int k = 0; k < 6; ++k) {
+        const double wave = (k % 2 ? 2.5 : -2.5);
+        surface.Carve(Curve(p(-37, -10 - k * 5), p(-20 + ax * 0.3, -40 - k * 3 + wave),
+                            p(20 + ax * 0.3, -40 - k * 3 - wave), p(37, -10 - k * 5)),
+                      1.3 * u);
       }
       if (style.hair == Hair::Bun) {
         surface.Ridge(Curve(p(-33, -30), p(-16, -52), p(16, -52), p(33, -30)), 2.4 * u);

@@ -44,8 +44,10 @@ QPainterPath Panel(Studio& studio, QRectF area, double frame) {
 void MedallionHead(Studio& studio, QPointF centre, double radius, const HeadStyle& style) {
   const Surface relief(studio, radius * 0.05);
   const double size = radius * 1.2;
-  relief.Body(Limb(centre + QPointF(-radius * 0.1, radius * 0.25),
-                   centre + QPointF(-radius * 0.02, radius * 0.7), size * 0.3, size * 0.42));
+  // The neck and the shoulder, cut off in a curve below.
+  auto at = [&](double x, double y) { return centre + QPointF(x * radius, y * radius); };
+  relief.Body(SmoothLoop({at(-0.24, 0.18), at(-0.3, 0.5), at(-0.5, 0.72), at(0.05, 0.78),
+                          at(0.22, 0.66), at(0.14, 0.42), at(0.08, 0.2)}));
   DrawHead(relief, centre + QPointF(0, -radius * 0.05), size, 1, style, false);
 }
 
