@@ -43,9 +43,9 @@ void PaperGround(QPainter& painter, QRectF area, double frame_inset) {
   paper.setColorAt(1, QColor(214, 200, 170));
   painter.fillRect(area, paper);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(kMaroon, frame_inset / 6));
+  painter.setPen(QPen(kMaroon, std::max(frame_inset / 6, 2.5)));
   painter.drawRect(area.adjusted(frame_inset, frame_inset, -frame_inset, -frame_inset));
-  painter.setPen(QPen(kMaroon, frame_inset / 16));
+  painter.setPen(QPen(kMaroon, std::max(frame_inset / 16, 1.0)));
   const double inner = frame_inset * 1.5;
   painter.drawRect(area.adjusted(inner, inner, -inner, -inner));
 }
@@ -86,7 +86,8 @@ QImage Emblem(const QImage& emblem) {
 QImage Title(const QImage& emblem) {
   Studio studio(kTitleSize, kPlaster, View{});
   QPainter& painter = studio.Painter();
-  PaperGround(painter, QRectF(QPoint(0, 0), kTitleSize), 36);
+  // The frame stays left of the menu's entries, which begin 16 pixels from the screen's edge.
+  PaperGround(painter, QRectF(QPoint(0, 0), kTitleSize), 14);
 
   // A niche on the right with a bust in it, lit from the upper left.
   const QRectF niche(930, 110, 560, 980);
