@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
@@ -124,7 +125,7 @@ Tokens CsvTokens(const std::string& csv) {
 // Through the viewer's data control, that is libmdb.
 Tokens DataControlTokens(const fs::path& file, const std::string& table) {
   viewer::DataControl data;
-  data.SetDatabaseName(file.string());
+  data.SetDatabaseName(platform::DosPath(file.string()).value_or(""));
   data.SetRecordSource(table);
   data.Refresh();
   viewer::Recordset& records = data.Recordset();

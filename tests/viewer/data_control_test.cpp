@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+#include "tests/viewer/viewer_test_support.h"
 #include "viewer/shell/data/data_control.h"
 
 namespace viewer {
@@ -22,6 +24,11 @@ namespace fs = std::filesystem;
 fs::path Corpus(const std::string& name) {
   const char* corpus = std::getenv("YESARIA_CORPUS");
   return fs::path(corpus ? corpus : "") / "mdb" / name;
+}
+
+// The DOS path by which the data controls name a host file.
+std::string Dos(const fs::path& host) {
+  return platform::DosPath(host.string()).value_or("");
 }
 
 std::string Quote(const std::string& text) {
@@ -122,7 +129,7 @@ TEST_P(CorpusFile, EveryTableReadsAsMdbExportReadsIt) {
   std::vector<std::string> tables = Tables(file);
   ASSERT_FALSE(tables.empty()) << file;
   DataControl data;
-  data.SetDatabaseName(file.string());
+  data.SetDatabaseName(Dos(file));
   for (const std::string& table : tables) {
     SCOPED_TRACE(table);
     std::vector<std::vector<std::string>> expected = Export(file, table);
@@ -154,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, CorpusFile,
 DataControl Open(const std::string& file, std::string source,
                  std::vector<Variant> parameters = {}) {
   DataControl data;
-  data.SetDatabaseName(Corpus(file).string());
+  data.SetDatabaseName(Dos(Corpus(file)));
   data.SetRecordSource(std::move(source), std::move(parameters));
   data.Refresh();
   return data;
@@ -198,6 +205,13 @@ TEST(DataControl, TextAndNamesIgnoreCase) {
   DataControl data =
       Open("nwind.mdb", "SELECT count(*) AS n FROM customers WHERE country = 'SPAIN'");
   EXPECT_EQ(data.Recordset().Fields("N").Value(), 5.0);
+
+  // Every letter, not only A to Z: accented capitals find their small letters.
+  data = Open("nwind.mdb", "Select CustomerID from Customers where CompanyName = ?",
+              {"BÓLIDO COMIDAS PREPARADAS"});
+  EXPECT_EQ(data.Recordset().Fields("CustomerID").Value(), "BOLID");
+  data = Open("nwind.mdb", "Select count(*) as n from Customers where City = 'MÉXICO D.F.'");
+  EXPECT_EQ(data.Recordset().Fields("n").Value(), 5.0);
 
   data = Open("nwind.mdb", "CUSTOMERS");
   EXPECT_EQ(data.Recordset().Fields("customerid").Value(), "ALFKI");
@@ -247,8 +261,7 @@ TEST(DataControl, FailuresAreReported) {
   };
   for (const Case& c : cases) {
     DataControl data;
-    data.SetDatabaseName(c.file == "README.md" ? (Corpus("") / c.file).string()
-                                               : Corpus(c.file).string());
+    data.SetDatabaseName(Dos(c.file == "README.md" ? Corpus("") / c.file : Corpus(c.file)));
     data.SetRecordSource(c.source, c.parameters);
     try {
       data.Refresh();
@@ -257,6 +270,28 @@ TEST(DataControl, FailuresAreReported) {
       EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
       EXPECT_TRUE(data.Recordset().Eof());
     }
+  }
+}
+
+// The file is named by a DOS path, its folders and name matched without regard to case as on
+// the disc; a path on no drive names no file.
+TEST(DataControl, DatabaseNameIsADosPath) {
+  testing::TempDrives drives;
+  const fs::path e = drives.Map('E');
+  fs::create_directories(e / "Yesaria");
+  fs::copy_file(Corpus("nwind.mdb"), e / "Yesaria" / "Moldbase.mdb");
+  DataControl data;
+  data.SetDatabaseName("e:\\YESARIA\\moldbase.MDB");
+  data.SetRecordSource("Select CompanyName from Shippers where ShipperID = 1");
+  data.Refresh();
+  EXPECT_EQ(data.Recordset().Fields("CompanyName").Value(), "Speedy Express");
+
+  data.SetDatabaseName("Q:\\Yesaria\\Moldbase.mdb");
+  try {
+    data.Refresh();
+    ADD_FAILURE() << "a drive that does not exist";
+  } catch (const DataError& error) {
+    EXPECT_EQ(error.Message(), "Could not find file 'Q:\\Yesaria\\Moldbase.mdb'.");
   }
 }
 
@@ -285,7 +320,7 @@ TEST(DataControl, ChangedFileIsReadAnew) {
   fs::copy_file(Corpus("testV1997.mdb"), file);
 
   DataControl data;
-  data.SetDatabaseName(file.string());
+  data.SetDatabaseName(Dos(file));
   data.SetRecordSource("Select * from Table1 order by A");
   data.Refresh();
   EXPECT_EQ(data.Recordset().Fields("A").Value(), "a");

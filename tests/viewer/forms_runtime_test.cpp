@@ -33,6 +33,7 @@ using testing::TempDrives;
 using testing::WriteFile;
 using testing::WriteJpeg;
 using testing::WriteRtf;
+using testing::WriteTurnedJpeg;
 
 TEST(NumberFormatTest, PricePatternInSpanishAndCLocales) {
   const QLocale spanish("es_ES");
@@ -85,31 +86,11 @@ TEST(NumberFormatTest, LocaleComesFromLcNumericThenLang) {
             QString::fromUtf8("1.234,50 €"));
 }
 
-// A JPEG whose EXIF orientation says the camera was turned a quarter to the right.
-QByteArray JpegTurnedRight(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::green);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  const char exif[] =
-      "\xFF\xE1\x00\x22"
-      "Exif\0\0"
-      "II\x2A\x00\x08\x00\x00\x00"                        // TIFF header, first IFD at 8
-      "\x01\x00"                                          // one entry
-      "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
-      "\x00\x00\x00\x00";                                 // no further IFD
-  bytes.insert(2, QByteArray(exif, sizeof exif - 1));
-  return bytes;
-}
-
 TEST(PictureTest, LoadsUprightAndGivesEmptyPicturesForWhatCannotBeRead) {
   TempDrives drives;
   const auto c = drives.Map('C');
   WriteJpeg(c / "Fotos" / "Plain.jpg", 40, 20, Qt::red);
-  const QByteArray turned = JpegTurnedRight(40, 20);
-  WriteFile(c / "Fotos" / "turned.jpg", turned.toStdString());
+  WriteTurnedJpeg(c / "Fotos" / "turned.jpg", 40, 20);
   WriteFile(c / "Fotos" / "broken.jpg", "not a picture");
 
   EXPECT_EQ(LoadPicture("C:\\fotos\\plain.JPG").size(), QSize(40, 20));
@@ -250,6 +231,43 @@ TEST(LabelTest, FitsItsTextAndRaisesClickOnlyWhileEnabled) {
   QTest::mousePress(&label, Qt::LeftButton, {}, label.rect().center());
   QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(-5, -5));  // released outside
   EXPECT_EQ(clicks, 1);
+}
+
+// A picture file is measured by its header, upright, and decoded at the size asked; a picture
+// box takes the natural size of a picture decoded smaller.
+TEST(PictureTest, PictureFileMeasuresFirstAndDecodesAtTheSizeAsked) {
+  TempDrives drives;
+  const auto c = drives.Map('C');
+  WriteJpeg(c / "Fotos" / "wide.jpg", 400, 200, Qt::red);
+  WriteTurnedJpeg(c / "Fotos" / "turned.jpg", 400, 200);
+  WriteFile(c / "Fotos" / "broken.jpg", "not a picture");
+
+  PictureFile wide("C:\\fotos\\WIDE.jpg");
+  EXPECT_EQ(wide.NaturalSize(), QSize(400, 200));
+  const QImage small = wide.Read(QSize(100, 50));
+  EXPECT_EQ(small.size(), QSize(100, 50));
+  EXPECT_TRUE(testing::Near(small.pixelColor(50, 25), Qt::red));
+
+  PictureFile turned("C:\\Fotos\\turned.jpg");
+  EXPECT_EQ(turned.NaturalSize(), QSize(200, 400));
+  EXPECT_EQ(turned.Read(QSize(50, 100)).size(), QSize(50, 100));
+  EXPECT_EQ(PictureFile("C:\\Fotos\\turned.jpg").Read(QSize()).size(), QSize(200, 400));
+  EXPECT_EQ(PictureFile("C:\\Fotos\\wide.jpg").Read(QSize(800, 400)).size(), QSize(400, 200))
+      << "never larger than natural";
+
+  for (const char* path : {"", "C:\\Fotos\\missing.jpg", "C:\\Fotos\\broken.jpg"}) {
+    PictureFile none(path);
+    EXPECT_TRUE(none.NaturalSize().isEmpty()) << path;
+    EXPECT_TRUE(none.Read(QSize(10, 10)).isNull()) << path;
+  }
+
+  Runtime runtime;
+  CountingForm form(runtime);
+  PictureBox box(&form);
+  box.SetPicture(small, wide.NaturalSize());
+  EXPECT_EQ((std::array{box.Width(), box.Height()}), (std::array<float, 2>{6000, 3000}));
+  box.SetPicture(QImage(), PictureFile("C:\\Fotos\\missing.jpg").NaturalSize());
+  EXPECT_EQ((std::array{box.Width(), box.Height()}), (std::array<float, 2>{0, 0}));
 }
 
 TEST(PictureControlsTest, PictureBoxTakesNaturalSizeImageStretchesShapeIsAnOutline) {

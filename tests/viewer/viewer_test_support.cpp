@@ -1,5 +1,6 @@
 #include "tests/viewer/viewer_test_support.h"
 
+#include <QBuffer>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +58,24 @@ void WriteJpeg(const std::filesystem::path& path, int width, int height, const Q
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(colour);
   image.save(QString::fromStdString(path.string()), "JPG", 95);
+}
+
+void WriteTurnedJpeg(const std::filesystem::path& path, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  const char exif[] =
+      "\xFF\xE1\x00\x22"
+      "Exif\0\0"
+      "II\x2A\x00\x08\x00\x00\x00"                        // TIFF header, first IFD at 8
+      "\x01\x00"                                          // one entry
+      "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
+      "\x00\x00\x00\x00";                                 // no further IFD
+  bytes.insert(2, QByteArray(exif, sizeof exif - 1));
+  WriteFile(path, bytes.toStdString());
 }
 
 void WriteRtf(const std::filesystem::path& path, const std::string& text) {

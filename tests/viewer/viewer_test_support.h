@@ -53,6 +53,9 @@ class TempDrives {
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // Writes a JPEG of one colour.
 void WriteJpeg(const std::filesystem::path& path, int width, int height, const QColor& colour);
+// Writes a JPEG stored `width` by `height` whose orientation tag says the camera was turned a
+// quarter to the right, so that it is upright `height` by `width`.
+void WriteTurnedJpeg(const std::filesystem::path& path, int width, int height);
 // Writes an RTF document holding one paragraph of plain text.
 void WriteRtf(const std::filesystem::path& path, const std::string& text);
 

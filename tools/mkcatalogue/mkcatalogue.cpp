@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
@@ -133,8 +135,11 @@ std::string CsvValue(const viewer::Variant& value) {
 
 // Nulls are empty fields; an empty text is "" so that it stays apart from them.
 int Dump(const std::string& path, const std::string& statement) {
+  // The data control names its file as the viewer does, by a DOS path.
+  const std::optional<std::string> dos_path = platform::DosPath(path);
+  if (!dos_path) throw ToolError(path + " lies on no drive of the drive table");
   viewer::DataControl data;
-  data.SetDatabaseName(path);
+  data.SetDatabaseName(*dos_path);
   data.SetRecordSource(statement);
   data.Refresh();
   viewer::Recordset& records = data.Recordset();

@@ -45,7 +45,8 @@ Form2::Form2(Program& program)
       Label2(this),
       Label1(this),
       Image1(this),
-      Label11(this) {
+      Label11(this),
+      catalogue_(*this, program) {
   Design("Catálogo", FaceColour(), 11865, 8640);
   Data2.SetRecordSource("Pedido");
   Data1.SetRecordSource("Catalogo");

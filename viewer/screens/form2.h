@@ -1,9 +1,10 @@
 // Form2, the catalogue screen: the tree of groups and pieces on the left, the picture area on
 // the right with the page of the chosen piece, the introductory paragraph until the first
 // click, and a document below. This file lays out its controls; the catalogue's behaviour
-// drives them.
+// (viewer/catalogue/catalogue.h) handles their events.
 #pragma once
 
+#include "viewer/catalogue/catalogue.h"
 #include "viewer/shell/data/data_control.h"
 #include "viewer/shell/forms/control_array.h"
 #include "viewer/shell/forms/form.h"
@@ -44,6 +45,9 @@ class Form2 : public forms::Form {
   forms::Label Label1;  // "Medidas (m.)"
   forms::ControlArray<forms::Image, 4> Image1;
   forms::Label Label11;  // the introductory paragraph
+
+ private:
+  Catalogue catalogue_;
 };
 
 }  // namespace viewer

@@ -1,5 +1,8 @@
 #include "viewer/shell/data/data_control.h"
 
+#include <filesystem>
+
+#include "platform/paths.h"
 #include "viewer/shell/data/database.h"
 
 namespace viewer {
@@ -14,7 +17,12 @@ void DataControl::SetRecordSource(std::string source, std::vector<Variant> param
 
 void DataControl::Refresh() {
   recordset_ = {};
-  database_ = Database::Open(database_name_);
+  const std::optional<std::string> host = platform::HostPath(database_name_);
+  std::error_code unreadable;
+  if (!host || !std::filesystem::is_regular_file(*host, unreadable)) {
+    throw DataError("Could not find file '" + database_name_ + "'.");
+  }
+  database_ = Database::Open(*host);
   recordset_ = database_->Run(record_source_, parameters_);
 }
 

@@ -2,17 +2,18 @@
 // Refresh opens from them.
 //
 //   DataControl data;
-//   data.SetDatabaseName("/media/disc/Yesaria/Moldbase.mdb");
+//   data.SetDatabaseName("E:\\Yesaria\\Moldbase.mdb");
 //   data.SetRecordSource("Select * from catalogo where grupo = ? and num = ?", {"01", "123"});
 //   data.Refresh();
 //   if (!data.Recordset().Eof()) price = data.Recordset().Fields("precio").Value();
 //
-// The record source is a table name of the file (any case) or one select statement. A value
-// that comes from outside the program is never pasted into the statement: the statement
-// carries a ? for it and the value goes, in order, into the list beside it, which is bound to
-// the placeholders when Refresh runs the statement. Statements run in SQLite over copies of
-// the tables they name (see database.h): text compares without regard to case, names of
-// tables and columns too.
+// The database name is a DOS path; Refresh turns it into a host path through the platform's
+// drive table. The record source is a table name of the file (any case) or one select
+// statement. A value that comes from outside the program is never pasted into the statement:
+// the statement carries a ? for it and the value goes, in order, into the list beside it, which
+// is bound to the placeholders when Refresh runs the statement. Statements run in SQLite over
+// copies of the tables they name (see database.h): text compares without regard to case, names
+// of tables and columns too.
 #pragma once
 
 #include <memory>
@@ -32,7 +33,7 @@ class DataControl {
   DataControl();
   ~DataControl();
 
-  // The host path of the Access file; used by the next Refresh.
+  // The DOS path of the Access file; used by the next Refresh.
   void SetDatabaseName(std::string path) { database_name_ = std::move(path); }
   const std::string& DatabaseName() const { return database_name_; }
 

@@ -1,5 +1,6 @@
 #include "viewer/shell/data/database.h"
 
+#include <glib.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -24,7 +25,7 @@ const char* DeclaredType(ColumnKind kind) {
     case ColumnKind::Real:
       return "REAL";
     case ColumnKind::Text:
-      return "TEXT COLLATE NOCASE";
+      return "TEXT COLLATE FOLDCASE";
     case ColumnKind::DateTime:
       return "TEXT";
     case ColumnKind::Binary:
@@ -70,6 +71,33 @@ Variant ColumnValue(sqlite3_stmt* statement, int index) {
     default:
       return {};
   }
+}
+
+// The next character of UTF-8 text, with its case folded: its lower-case form after its
+// upper-case form, so that "Á" and "á", or "Σ", "σ" and "ς", are one letter.
+// A byte that starts no valid sequence stands for itself, out of the way of real characters.
+gunichar NextFolded(const char*& text, const char* end) {
+  const gunichar c = g_utf8_get_char_validated(text, end - text);
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+    return 0x110000 + static_cast<unsigned char>(*text++);
+  }
+  text = g_utf8_next_char(text);
+  return g_unichar_tolower(g_unichar_toupper(c));
+}
+
+// The collation of text columns: Jet compares text without regard to case, for every letter
+// (SQLite's own NOCASE folds only A to Z). Texts are ordered by their folded characters.
+int CompareFoldingCase(void*, int a_size, const void* a_bytes, int b_size, const void* b_bytes) {
+  const char* a = static_cast<const char*>(a_bytes);
+  const char* b = static_cast<const char*>(b_bytes);
+  const char* a_end = a + a_size;
+  const char* b_end = b + b_size;
+  while (a < a_end && b < b_end) {
+    const gunichar x = NextFolded(a, a_end);
+    const gunichar y = NextFolded(b, b_end);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (a < a_end) - (b < b_end);
 }
 
 // A record source may only read: anything else (writing, attaching files, pragmas) is refused
@@ -141,6 +169,7 @@ Database::Database(const std::string& path, Stamp stamp) : file_(path), stamp_(s
     sqlite3_close(db_);
     throw DataError("Out of memory.");
   }
+  sqlite3_create_collation_v2(db_, "FOLDCASE", SQLITE_UTF8, nullptr, CompareFoldingCase, nullptr);
   for (const std::string& name : file_.TableNames())
     tables_.emplace(FoldName(name), name);
 }

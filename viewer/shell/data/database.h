@@ -1,7 +1,8 @@
 // One Access file as the record sources see it: an in-memory SQLite database into which each
 // table a record source names is copied from the file on first use. Text columns are declared
-// COLLATE NOCASE, so comparisons and ordering ignore the case of letters as Jet does; numbers
-// keep a numeric type. Used from one thread.
+// with a collation of our own, FOLDCASE, so comparisons and ordering ignore the case of every
+// letter (accented, Greek, Cyrillic too) as Jet does; numbers keep a numeric type. Used from
+// one thread.
 #pragma once
 
 #include <sys/types.h>

@@ -13,11 +13,19 @@ PictureBox::PictureBox(QWidget* parent) : Control(parent, Kind::Windowed) {
 }
 
 void PictureBox::SetPicture(const QImage& picture) {
-  picture_ = picture;
-  if (!picture_.isNull()) {
-    SetWidth(ToTwips(picture_.width()));
-    SetHeight(ToTwips(picture_.height()));
+  if (picture.isNull()) {
+    picture_ = picture;
+    update();
+  } else {
+    SetPicture(picture, picture.size());
   }
+}
+
+void PictureBox::SetPicture(const QImage& picture, QSize natural_size) {
+  picture_ = picture;
+  natural_size_ = natural_size;
+  SetWidth(ToTwips(natural_size.width()));
+  SetHeight(ToTwips(natural_size.height()));
   update();
 }
 
@@ -28,7 +36,7 @@ void PictureBox::SetBackColor(const QColor& colour) {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
-  if (!picture_.isNull()) QPainter(this).drawImage(0, 0, picture_);
+  if (!picture_.isNull()) QPainter(this).drawImage(QRect(QPoint(), natural_size_), picture_);
 }
 
 }  // namespace viewer::forms
