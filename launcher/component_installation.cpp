@@ -72,7 +72,9 @@ void TForm1::ExtractChosenEntries() {
   unzipper.SetDestDir(WorkDir);
   unzipper.RecreateDirs = false;
   unzipper.RetainAttributes = true;
+  extraction_failure_.clear();
   unzipper.ExtractSelected();
+  if (!extraction_failure_.empty()) throw ELauncherError(extraction_failure_);
   DeleteFile(WorkDir + kScratchArchive);
 }
 

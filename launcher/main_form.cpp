@@ -44,6 +44,14 @@ TForm1::TForm1() {
                                          int file_index, std::string& fname) {
     unzipperPromptForOverwrite(sender, overwrite_it, file_index, fname);
   };
+  unzipper.OnBadCRC = [this](archive::TVCLUnZip& sender, uint32_t calc_crc, uint32_t stored_crc,
+                             int file_index) {
+    unzipperBadCRC(sender, calc_crc, stored_crc, file_index);
+  };
+  unzipper.OnSkippingFile = [this](archive::TVCLUnZip& sender, archive::TSkipReason reason,
+                                   const std::string& fname, int file_index, bool& retry) {
+    unzipperSkippingFile(sender, reason, fname, file_index, retry);
+  };
   Application.OnException = [this](const std::exception& e) { EndAfterError(e); };
 }
 
@@ -151,6 +159,20 @@ void TForm1::ExtractFiles1Click() {
 void TForm1::unzipperPromptForOverwrite(archive::TVCLUnZip&, bool& overwrite_it, int,
                                         std::string&) {
   overwrite_it = true;
+}
+
+// An entry that fails its check or cannot be written would leave the installation incomplete
+// without a word: the first such entry is kept, and the pass ends with it after the run.
+void TForm1::unzipperBadCRC(archive::TVCLUnZip& sender, uint32_t, uint32_t, int file_index) {
+  if (extraction_failure_.empty())
+    extraction_failure_ =
+        "The archive is damaged: " + sender.EntryName(file_index) + " failed its CRC check";
+}
+
+void TForm1::unzipperSkippingFile(archive::TVCLUnZip&, archive::TSkipReason reason,
+                                  const std::string& fname, int, bool&) {
+  if (extraction_failure_.empty() && reason == archive::SkipCannotCreate)
+    extraction_failure_ = "Cannot create file " + fname;
 }
 
 void TForm1::RegTypeLibrary(const std::string& file_name) {

@@ -71,6 +71,10 @@ class TForm1 : public TForm {
   void unzipperPromptForOverwrite(archive::TVCLUnZip& sender, bool& overwrite_it, int file_index,
                                   std::string& fname);
   void RegTypeLibrary(const std::string& file_name);
+  void unzipperBadCRC(archive::TVCLUnZip& sender, uint32_t calc_crc, uint32_t stored_crc,
+                      int file_index);
+  void unzipperSkippingFile(archive::TVCLUnZip& sender, archive::TSkipReason reason,
+                            const std::string& fname, int file_index, bool& retry);
 
   // The temporary folder, ending in "\"; raises ELauncherError when there is none.
   std::string GetTempFolder();
@@ -113,6 +117,8 @@ class TForm1 : public TForm {
   void EndAfterError(const std::exception& e);
 
   bool failed_ = false;
+  // Why an entry of the last extraction run was not written; empty when all were.
+  std::string extraction_failure_;
 };
 
 extern std::unique_ptr<TForm1> Form1;

@@ -1,0 +1,372 @@
+// The launcher end to end: discs built in a sandbox, run as the disc starts them, with what
+// they leave in the working and system folders and what the programs they start were told.
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/launcher/disc_sandbox.h"
+#include "tests/platform/pe_image.h"
+
+namespace launcher_tests {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+class Extractor : public DiscSandbox {
+ protected:
+  // Components before and after the viewer's line, one that registers itself, and the four
+  // setup programs.
+  void StandardContent() {
+    Content("MSCOMCTL.OCX", "ocx", 0600);
+    fs::copy_file(REGISTER_SERVER_FIXTURE, content / "REGSERV.DLL");
+    Program("VIEWER.UZY");
+    Content("EXTRA.DLL", "dll", 0600);
+    Content("README.TXT", "readme");
+    List({"MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY", "EXTRA.DLL"});
+    for (const char* setup : {"DOTNETFX.EXE", "MDAC_TYP.EXE", "VBRUN60.EXE", "VBRUN50.EXE"})
+      Program(setup, true);
+  }
+
+  std::string At(const fs::path& folder) const { return " @" + folder.string(); }
+
+  // The lines of a setup program that was waited for.
+  std::vector<std::string> Setup(const std::string& name) const {
+    return {name + " [/Q] start" + At(temp), name + " end"};
+  }
+
+  void WriteRegistry(const std::string& install_root) const {
+    std::ofstream(tree.Path("registry.reg"))
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\.NETFramework]\n"
+        << "\"InstallRoot\"=\"" << install_root << "\"\n";
+  }
+};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(Extractor, FirstRunFromACdInstallsEverythingAndStartsTheViewer) {
+  StandardContent();
+  BuildDisc();
+  const tests::ProcessResult run = Launch({"a", "b c"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_EQ(LogLines(), Join({{"registered"},
+                              Setup("DOTNETFX.EXE"),
+                              Setup("MDAC_TYP.EXE"),
+                              Setup("VBRUN60.EXE"),
+                              Setup("VBRUN50.EXE"),
+                              {"VIEWER.UZY [a] [b] [c] [/CDROM=E:\\]" + At(temp)}}));
+
+  // Components before the viewer's line are tidied away, the runtime setups deleted, the list
+  // and the scratch archive gone; the viewer stays, hidden.
+  EXPECT_THAT(Names(temp),
+              ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "README.TXT", "VIEWER.UZY"));
+  EXPECT_TRUE(Hidden(temp / "VIEWER.UZY"));
+  EXPECT_FALSE(Hidden(temp / "EXTRA.DLL"));
+  EXPECT_THAT(Names(system), ElementsAre("EXTRA.DLL", "MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY"));
+  for (const std::string& name : Names(system)) {
+    EXPECT_EQ(OtherBits(system / name), 05) << name;  // Everyone reads and runs, no more
+    EXPECT_EQ(Read(system / name), Read(content / name)) << name;
+  }
+}
+
+TEST_F(Extractor, AnInstalledFrameworkSkipsItsSetup) {
+  StandardContent();
+  BuildDisc();
+  WriteRegistry("C:\\\\Windows\\\\Microsoft.NET\\\\Framework\\\\");
+  EXPECT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_EQ(LogLines(), Join({{"registered"},
+                              Setup("MDAC_TYP.EXE"),
+                              Setup("VBRUN60.EXE"),
+                              Setup("VBRUN50.EXE"),
+                              {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
+  EXPECT_THAT(Names(temp), Contains("DOTNETFX.EXE"));
+}
+
+TEST_F(Extractor, ASecondRunExtractsOnlyWhatIsMissingOrNewerAndRunsNoSetup) {
+  StandardContent();
+  Content("NOTES.TXT", "notes");
+  const auto version = [](const char* text) {
+    const pe_image::Bytes image =
+        pe_image::Image(pe_image::VersionInfo("040904E4", {{"FileVersion", text}}));
+    return std::string(image.begin(), image.end());
+  };
+  Content("VER.DLL", version("6.1.0.1"));
+  List({"MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY", "EXTRA.DLL", "VER.DLL"});
+  BuildDisc();
+  ASSERT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  fs::remove(log);
+
+  const std::time_t now = std::time(nullptr);
+  const std::time_t year_2001 = 978350400;
+  std::ofstream(temp / "README.TXT") << "edited";  // newer than its entry: kept
+  SetModified(temp / "README.TXT", now + 86400);
+  SetModified(temp / "NOTES.TXT", year_2001);          // older than its entry: extracted again
+  fs::remove(temp / "EXTRA.DLL");                      // missing: extracted again
+  SetModified(system / "EXTRA.DLL", year_2001);        // older, no versions: replaced
+  std::ofstream(system / "MSCOMCTL.OCX") << "custom";  // newer, no versions: kept
+  SetModified(system / "MSCOMCTL.OCX", now + 86400);
+  std::ofstream(system / "VER.DLL") << version("6.0.9.9");  // lower version though newer
+  SetModified(system / "VER.DLL", now + 86400);
+
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  // No setup program, no registration.
+  EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY [/CDROM=E:\\]" + At(temp)));
+  EXPECT_THAT(Names(temp), ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "NOTES.TXT",
+                                       "README.TXT", "VER.DLL", "VIEWER.UZY"));
+  EXPECT_EQ(Read(temp / "README.TXT"), "edited");
+  EXPECT_EQ(Read(temp / "NOTES.TXT"), "notes");
+  EXPECT_TRUE(Hidden(temp / "VIEWER.UZY"));
+  EXPECT_EQ(Read(system / "EXTRA.DLL"), "dll");
+  EXPECT_EQ(Read(system / "MSCOMCTL.OCX"), "custom");
+  EXPECT_EQ(Read(system / "VER.DLL"), version("6.1.0.1"));
+}
+
+TEST_F(Extractor, WorkingFolderAndViewerArgumentsByDriveAndUseTemp) {
+  Program("VIEWER.UZY");
+  List({"VIEWER.UZY"});
+  BuildDisc();
+  struct Case {
+    const char* drive_type;
+    std::vector<std::string> arguments;
+    fs::path work;
+    std::string viewer_arguments;
+  };
+  const Case cases[] = {
+      {"cdrom", {"a", "b c"}, temp, " [a] [b] [c] [/CDROM=E:\\]"},
+      {"removable", {"USETEMP"}, temp, " [/CDROM=E:\\]"},
+      {"fixed", {}, disc, ""},                         // an empty command line
+      {"fixed", {"/usetemp", "x"}, temp, " [/] [x]"},  // only the seven letters go
+      {"remote", {}, disc, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drive_type + std::string(" ") + testing::PrintToString(c.arguments));
+    SetDriveType(c.drive_type);
+    const tests::ProcessResult run = Launch(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(LogShows("VIEWER.UZY"));
+    EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY" + c.viewer_arguments + At(c.work)));
+    EXPECT_TRUE(fs::exists(c.work / "VIEWER.UZY"));
+    fs::remove(log);
+    fs::remove(c.work / "VIEWER.UZY");
+  }
+}
+
+TEST_F(Extractor, ALauncherInsideTheTemporaryFolderToldUseTempWorksInTheRootOfC) {
+  const fs::path c = tree.Path("c");
+  fs::create_directories(c / "temp");
+  fs::permissions(c / "temp", fs::perms::owner_all);
+  Set("YESARIA_DRIVES", "C=" + c.string());
+  Set("TMPDIR", (c / "temp").string());
+  Set("YESARIA_SYSTEM_DIR", (c / "system").string());
+  Program("VIEWER.UZY");
+  List({"VIEWER.UZY"});
+  const fs::path launcher = BuildDisc("extractor", c / "temp");
+  const tests::ProcessResult run = Launch({"USETEMP"}, launcher);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY" + At(c)));
+}
+
+TEST_F(Extractor, TheAuxiliaryProgramStartsFromTheSystemFolderInsteadOfTheViewer) {
+  Program("VIEWER.UZY");
+  Program("dl0012.exe");
+  List({"VIEWER.UZY"});
+  BuildDisc();
+  EXPECT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("dl0012.exe"));
+  EXPECT_THAT(LogLines(), ElementsAre("dl0012.exe [E:\\extractor]" + At(temp)));
+  EXPECT_TRUE(fs::exists(system / "dl0012.exe"));
+  EXPECT_FALSE(fs::exists(temp / "dl0012.exe"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_THAT(LogLines(), Not(Contains(StartsWith("VIEWER.UZY"))));
+}
+
+TEST_F(Extractor, AViewerCommandLineLongerThan255CharactersIsRefused) {
+  Program("VIEWER.UZY");
+  List({"VIEWER.UZY"});
+  BuildDisc();
+  const tests::ProcessResult run = Launch(std::vector<std::string>(30, "argument-9"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("VIEWER.UZY: its command line is longer than 255 characters."));
+  // The semaphore was released: the next launcher runs at once and starts the viewer.
+  EXPECT_EQ(Launch({"short"}).status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY [short] [/CDROM=E:\\]" + At(temp)));
+}
+
+TEST_F(Extractor, ListLinesThatNameNoPlainFileAreSkippedWithAMessage) {
+  const std::string long_name = std::string(250, 'L') + ".DLL";
+  Content(long_name, "long");
+  Program("VIEWER.UZY");
+  Content("GOOD.DLL", "good");
+  List({"", "..", "..\\UP.DLL", "sub\\X.DLL", ".", "C:Y.DLL", long_name, "GOOD.DLL", "VIEWER.UZY"});
+  BuildDisc();
+  fs::permissions(system, fs::perms::owner_all);
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* problem : {"\"\" of clist.dat was skipped: it is empty.",
+                              "\"..\" of clist.dat was skipped: it contains \"..\".",
+                              "\"..\\UP.DLL\" of clist.dat was skipped: it has a folder part.",
+                              "\"sub\\X.DLL\" of clist.dat was skipped: it has a folder part.",
+                              "\".\" of clist.dat was skipped: it names the folder itself.",
+                              "\"C:Y.DLL\" of clist.dat was skipped: it has a folder part."})
+    EXPECT_THAT(run.err, HasSubstr("extractor: The line " + std::string(problem)));
+  EXPECT_THAT(run.err, HasSubstr(".DLL\" of clist.dat was skipped: it makes a path longer than "
+                                 "255 characters."));
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(Names(system), ElementsAre("GOOD.DLL", "VIEWER.UZY"));
+  EXPECT_FALSE(fs::exists(tree.Path("UP.DLL")));
+  EXPECT_EQ(OtherBits(system), 0);  // no access right reached the folders themselves
+  EXPECT_EQ(OtherBits(temp), 0);
+}
+
+TEST_F(Extractor, ASetupProgramThatCannotStartEndsTheLauncherWithItsError) {
+  Program("VIEWER.UZY");
+  List({"VIEWER.UZY"});
+  Program("DOTNETFX.EXE", true);
+  Content("MDAC_TYP.EXE", "\x01\x02 a damaged program", 0755);
+  Program("VBRUN60.EXE", true);
+  BuildDisc();
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 1);
+  std::optional<std::string> work = platform::DosPath(temp.string());
+  ASSERT_TRUE(work);
+  EXPECT_EQ(run.err,
+            "extractor: Failed to excecute program " + *work + "\\MDAC_TYP.EXE. Error Code 193.\n");
+  EXPECT_EQ(LogLines(), Setup("DOTNETFX.EXE"));  // nothing after it ran
+  EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
+
+  // The semaphore was released; the next run finds the viewer and runs no setup program.
+  EXPECT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_EQ(LogLines(), Join({Setup("DOTNETFX.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
+}
+
+TEST_F(Extractor, AMissingComponentListEndsTheLauncherWithItsError) {
+  Program("VIEWER.UZY");
+  Program("MDAC_TYP.EXE", true);
+  BuildDisc();
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, StartsWith("extractor: Cannot find the list of components "));
+  EXPECT_THAT(run.err, HasSubstr("\\clist.dat.\n"));
+  EXPECT_THAT(LogLines(), IsEmpty());  // no setup program, no viewer
+  EXPECT_THAT(Names(system), IsEmpty());
+  EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
+  EXPECT_EQ(Launch().status, 1);  // not blocked by the first one
+}
+
+TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
+  Program("VIEWER.UZY");
+  // Stored data (no pattern deflate could shrink) around a marker to damage.
+  std::string data;
+  for (uint32_t x = 1; data.size() < 100000; x = x * 1103515245 + 12345)
+    data += static_cast<char>(x >> 24);
+  const std::string marker = "damage-the-entry-here";
+  Content("EXTRA.DLL", data + marker + data);
+  List({"EXTRA.DLL", "VIEWER.UZY"});
+  const fs::path launcher = BuildDisc();
+  const size_t launcher_size = fs::file_size(Launcher());
+  struct Case {
+    const char* damage;
+    std::function<void(std::string&)> apply;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"end record cut off", [](std::string& bytes) { bytes.resize(bytes.size() - 22); },
+       "extractor: Incomplete Zip File.\n"},
+      {"entry data changed",
+       [&](std::string& bytes) { bytes[bytes.find(marker, launcher_size)] ^= 1; },
+       "extractor: The archive is damaged: EXTRA.DLL failed its CRC check.\n"},
+  };
+  const std::string good = Read(launcher);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::string bytes = good;
+    c.apply(bytes);
+    std::ofstream(launcher, std::ios::binary | std::ios::trunc) << bytes;
+    const tests::ProcessResult run = Launch();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.message);
+    // Neither the scratch archive nor the damaged entry is left; nothing was installed.
+    EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
+    EXPECT_FALSE(fs::exists(temp / "EXTRA.DLL"));
+    EXPECT_THAT(Names(system), IsEmpty());
+    EXPECT_THAT(LogLines(), IsEmpty());
+  }
+}
+
+// Two launchers of one file name, from two discs: the second waits until the first one's
+// pass has ended, though the first one is held in a setup program meanwhile.
+TEST_F(Extractor, TwoLaunchersOfOneNameRunOneAfterTheOther) {
+  const fs::path go = tree.Path("go");
+  Program("A.UZY");
+  Program("MDAC_TYP.EXE", false, go);
+  List({"A.UZY"});
+  BuildDisc();
+  fs::remove_all(content);
+  fs::create_directories(content);
+  Program("B.UZY");
+  List({"B.UZY"});
+  const fs::path second = BuildDisc("extractor", tree.Path("second"));
+
+  tests::ChildProcess first({(disc / "extractor").string()}, tree.root());
+  ASSERT_TRUE(LogShows("MDAC_TYP.EXE [/Q] start"));
+  tests::ChildProcess waiting({second.string()}, tree.root());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_THAT(LogLines(), Not(Contains(StartsWith("B.UZY"))));
+  std::ofstream(go) << "go";
+  EXPECT_EQ(first.Wait().status, 0);
+  EXPECT_EQ(waiting.Wait().status, 0);
+  ASSERT_TRUE(LogShows("B.UZY"));
+  ASSERT_TRUE(LogShows("A.UZY"));
+  const std::vector<std::string> lines = LogLines();
+  const auto at = [&](const std::string& start) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.starts_with(start); }) -
+           lines.begin();
+  };
+  EXPECT_LT(at("MDAC_TYP.EXE end"), at("B.UZY"));
+}
+
+TEST_F(Extractor, ALauncherKilledMidPassDoesNotBlockTheNext) {
+  const fs::path go = tree.Path("go");
+  Program("A.UZY");
+  Program("MDAC_TYP.EXE", false, go);
+  List({"A.UZY"});
+  BuildDisc();
+  fs::remove_all(content);
+  fs::create_directories(content);
+  Program("B.UZY");
+  List({"B.UZY"});
+  const fs::path second = BuildDisc("extractor", tree.Path("second"));
+
+  tests::ChildProcess first({(disc / "extractor").string()}, tree.root());
+  ASSERT_TRUE(LogShows("MDAC_TYP.EXE [/Q] start"));
+  first.Kill();
+  const tests::ProcessResult run =
+      tests::RunChild({second.string()}, tree.root(), std::chrono::seconds(20));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(LogShows("B.UZY"));
+  std::ofstream(go) << "go";  // lets the orphaned setup program end
+}
+
+}  // namespace
+}  // namespace launcher_tests
