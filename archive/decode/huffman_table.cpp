@@ -1,5 +1,6 @@
 #include "archive/decode/huffman_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -47,30 +48,34 @@ unsigned NextReversed(unsigned reversed, unsigned length) {
   return increment != 0 ? (reversed & (increment - 1)) + increment : 0;
 }
 
-// True when the lengths form a code that `completeness` accepts: never over-subscribed.
-bool Acceptable(const Counts& counts, unsigned longest, Completeness completeness) {
-  // Kraft sum: how many code words of each length are still free.
+// Kraft sum: the share of code words left unused, in units of the longest possible code word;
+// negative when the code is over-subscribed.
+int UnusedCodeSpace(const Counts& counts) {
   int left = 1;
   for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
     left <<= 1;
     left -= static_cast<int>(counts[len]);
-    if (left < 0) return false;
+    if (left < 0) return -1;
   }
-  if (left == 0) return true;
+  return left;
+}
+
+// True when a code with `unused` code space left is one that `completeness` accepts.
+bool Acceptable(int unused, unsigned longest, Completeness completeness) {
+  if (unused == 0) return true;
   bool single = longest <= 1;  // no code word at all, or one of a single bit
-  return completeness == Completeness::kAllowSingle && single;
+  return unused > 0 && completeness == Completeness::kAllowSingle && single;
 }
 
 // Walks the canonical code words in order and lays out the tables; with a null `table` it only
-// measures them. Returns the number of entries, 0 when they would pass `capacity`.
+// measures them. Returns the number of entries, 0 when they would pass `capacity`. Entries no
+// code word reaches are marked invalid; a complete code reaches them all.
 size_t LayOut(const uint8_t* lengths, unsigned count, const Counts& counts, unsigned longest,
-              const uint32_t* payloads, unsigned root_bits, uint32_t* table, size_t capacity) {
+              bool complete, const uint32_t* payloads, unsigned root_bits, uint32_t* table,
+              size_t capacity) {
   const size_t root_size = size_t{1} << root_bits;
   if (root_size > capacity) return 0;
-  if (table != nullptr) {
-    for (size_t i = 0; i < root_size; ++i)
-      table[i] = kInvalid;
-  }
+  if (table != nullptr && !complete) std::fill(table, table + root_size, kInvalid);
 
   // Symbols in canonical order (by length, then by symbol), by counting sort.
   std::array<unsigned, kMaxCodeBits + 2> offsets{};
@@ -108,8 +113,7 @@ size_t LayOut(const uint8_t* lengths, unsigned count, const Counts& counts, unsi
         if (table != nullptr) {
           table[prefix] =
               Payload(kSubtable, sub_bits, static_cast<unsigned>(sub_start)) | root_bits;
-          for (size_t i = sub_start; i < used; ++i)
-            table[i] = kInvalid;
+          if (!complete) std::fill(table + sub_start, table + used, kInvalid);
         }
       }
       unsigned sub_len = len - root_bits;
@@ -132,22 +136,21 @@ size_t TableSize(const uint8_t* lengths, unsigned count, unsigned root_bits,
                  Completeness completeness) {
   Counts counts;
   unsigned longest;
-  if (!CountLengths(lengths, count, counts, longest) ||
-      !Acceptable(counts, longest, completeness)) {
-    return 0;
-  }
-  return LayOut(lengths, count, counts, longest, nullptr, root_bits, nullptr, SIZE_MAX);
+  if (!CountLengths(lengths, count, counts, longest)) return 0;
+  int unused = UnusedCodeSpace(counts);
+  if (!Acceptable(unused, longest, completeness)) return 0;
+  return LayOut(lengths, count, counts, longest, unused == 0, nullptr, root_bits, nullptr,
+                SIZE_MAX);
 }
 
 size_t BuildTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
                   unsigned root_bits, Completeness completeness, uint32_t* table, size_t capacity) {
   Counts counts;
   unsigned longest;
-  if (!CountLengths(lengths, count, counts, longest) ||
-      !Acceptable(counts, longest, completeness)) {
-    return 0;
-  }
-  return LayOut(lengths, count, counts, longest, payloads, root_bits, table, capacity);
+  if (!CountLengths(lengths, count, counts, longest)) return 0;
+  int unused = UnusedCodeSpace(counts);
+  if (!Acceptable(unused, longest, completeness)) return 0;
+  return LayOut(lengths, count, counts, longest, unused == 0, payloads, root_bits, table, capacity);
 }
 
 }  // namespace archive::huffman

@@ -140,7 +140,17 @@ inline void CopyMatch(uint8_t* dst, unsigned distance, unsigned length) {
     return;
   }
   if (distance == 1) {
-    std::memset(dst, src[0], length);
+    // A run of one byte: 8 copies of it at a time, the last store ending exactly at the end.
+    const uint64_t run = src[0] * uint64_t{0x0101010101010101};
+    if (length < 8) {
+      for (unsigned i = 0; i < length; ++i)
+        dst[i] = src[0];
+      return;
+    }
+    uint8_t* end = dst + length;
+    for (; end - dst > 8; dst += 8)
+      std::memcpy(dst, &run, 8);
+    std::memcpy(end - 8, &run, 8);
     return;
   }
   // A short repeating pattern: lay down its first period bytewise until a whole multiple of
@@ -281,7 +291,7 @@ class Inflater {
   }
 
   // Copies a match one byte at a time, through the window's wrap and its end.
-  bool CopyMatchSlow(unsigned distance, unsigned length) {
+  [[gnu::noinline]] bool CopyMatchSlow(unsigned distance, unsigned length) {
     if (!wrapped_ && distance > pos_) return false;  // reaches before the start of the output
     unsigned from = (pos_ - distance) & (kWindowSize - 1);
     while (length-- > 0) {
@@ -335,40 +345,45 @@ class Inflater {
   Outcome FastLoop(const uint32_t* lit_len, const uint32_t* distance) {
     constexpr uint64_t kLitLenMask = InputPath::LowMask(kLitLenBits);
     constexpr uint64_t kDistanceMask = InputPath::LowMask(kDistanceBits);
-    InputPath::FastState s = in_.Take();
+    // The state lives in locals here so that it stays in registers.
+    const InputPath::FastState start = in_.Take();
+    uint64_t bits = start.bits;
+    unsigned count = start.count;
+    const uint8_t* next = start.next;
+    const uint8_t* const end = start.end;
     uint8_t* const window = window_;
     unsigned pos = pos_;
     Outcome outcome = kSlow;
 
     // Refills to 56..63 bits; bytes only partly taken are read again next time.
-    auto refill = [&s] {
-      s.bits |= Load64(s.next) << s.count;
-      s.next += (63 - s.count) >> 3;
-      s.count |= 56;
+    auto refill = [&] {
+      bits |= Load64(next) << count;
+      next += (63 - count) >> 3;
+      count |= 56;
     };
-    auto consume = [&s](unsigned bits) {
-      s.bits >>= static_cast<uint8_t>(bits);
-      s.count -= static_cast<uint8_t>(bits);
+    auto consume = [&](unsigned n) {
+      bits >>= static_cast<uint8_t>(n);
+      count -= static_cast<uint8_t>(n);
     };
-    auto room = [&] { return pos <= kWindowSize - kMaxMatch && s.end - s.next >= 8; };
+    auto room = [&] { return pos <= kWindowSize - kMaxMatch && end - next >= 8; };
 
     if (!room()) return kSlow;
     refill();
-    uint32_t entry = lit_len[s.bits & kLitLenMask];
+    uint32_t entry = lit_len[bits & kLitLenMask];
     for (;;) {
       if (entry & kLiteral) {
         // Up to three literals from one refill.
         consume(entry);
         window[pos++] = static_cast<uint8_t>(Value(entry));
-        entry = lit_len[s.bits & kLitLenMask];
+        entry = lit_len[bits & kLitLenMask];
         if (entry & kLiteral) {
           consume(entry);
           window[pos++] = static_cast<uint8_t>(Value(entry));
-          entry = lit_len[s.bits & kLitLenMask];
+          entry = lit_len[bits & kLitLenMask];
           if (entry & kLiteral) {
             consume(entry);
             window[pos++] = static_cast<uint8_t>(Value(entry));
-            entry = lit_len[s.bits & kLitLenMask];
+            entry = lit_len[bits & kLitLenMask];
           }
         }
         if (!room()) break;
@@ -377,61 +392,62 @@ class Inflater {
       }
       if (entry & kSubtable) {
         consume(kLitLenBits);
-        entry = lit_len[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
+        entry = lit_len[Value(entry) + (bits & InputPath::LowMask(ExtraBits(entry)))];
         if (entry & kLiteral) {
           consume(entry);
           window[pos++] = static_cast<uint8_t>(Value(entry));
           if (!room()) break;
           refill();
-          entry = lit_len[s.bits & kLitLenMask];
+          entry = lit_len[bits & kLitLenMask];
           continue;
         }
       }
-      if (entry & (kEndOfBlock | kInvalid)) {
+      if (entry & (kEndOfBlock | kInvalid)) [[unlikely]] {
         consume(entry);
         outcome = (entry & kEndOfBlock) ? kEnd : kError;
         break;
       }
       // A length, then its distance.
-      unsigned length = Value(entry) + static_cast<unsigned>((s.bits >> CodeBits(entry)) &
+      unsigned length = Value(entry) + static_cast<unsigned>((bits >> CodeBits(entry)) &
                                                              InputPath::LowMask(ExtraBits(entry)));
       consume(CodeBits(entry) + ExtraBits(entry));
-      entry = distance[s.bits & kDistanceMask];
-      if (entry & kSubtable) {
+      entry = distance[bits & kDistanceMask];
+      if (entry & kSubtable) [[unlikely]] {
         consume(kDistanceBits);
-        entry = distance[Value(entry) + (s.bits & InputPath::LowMask(ExtraBits(entry)))];
+        entry = distance[Value(entry) + (bits & InputPath::LowMask(ExtraBits(entry)))];
       }
-      if (entry & kExceptional) {
+      if (entry & kExceptional) [[unlikely]] {
         outcome = kError;
         break;
       }
-      unsigned dist = Value(entry) + static_cast<unsigned>((s.bits >> CodeBits(entry)) &
+      unsigned dist = Value(entry) + static_cast<unsigned>((bits >> CodeBits(entry)) &
                                                            InputPath::LowMask(ExtraBits(entry)));
       consume(CodeBits(entry) + ExtraBits(entry));
 
-      if (dist <= pos) {
-        const bool more = s.end - s.next >= 8;
-        if (more) {
-          refill();
-          entry = lit_len[s.bits & kLitLenMask];
-        }
-        CopyMatch(window + pos, dist, length);
-        pos += length;
-        if (!more || pos > kWindowSize - kMaxMatch) break;
-      } else {
+      if (dist > pos) [[unlikely]] {
         // The match starts in the previous round of the window (or before the output).
         pos_ = pos;
-        in_.Give(s);
-        if (!CopyMatchSlow(dist, length)) return kError;
-        s = in_.Take();
+        if (!CopyMatchSlow(dist, length)) {
+          in_.Give({bits, count, next, end});
+          return kError;
+        }
         pos = pos_;
         if (!room()) break;
         refill();
-        entry = lit_len[s.bits & kLitLenMask];
+        entry = lit_len[bits & kLitLenMask];
+        continue;
       }
+      const bool more = end - next >= 8;
+      if (more) {
+        refill();
+        entry = lit_len[bits & kLitLenMask];
+      }
+      CopyMatch(window + pos, dist, length);
+      pos += length;
+      if (!more || pos > kWindowSize - kMaxMatch) break;
     }
     pos_ = pos;
-    in_.Give(s);
+    in_.Give({bits, count, next, end});
     // A match may have filled the window to its very end.
     if (pos_ == kWindowSize && outcome != kError) WindowFull();
     return outcome;
