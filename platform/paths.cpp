@@ -179,6 +179,15 @@ std::optional<std::string> FindNoCase(const std::string& folder, const std::stri
   return found;
 }
 
+// True when a folder entry is a file to list: anything but a folder, symbolic links followed
+// (a broken one lists nothing). The entry's type spares most look-ups.
+bool IsListedFile(int folder, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type == DT_DIR) return false;
+  struct stat st;
+  return fstatat(folder, entry.d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool StatHost(std::string_view dos_path, struct stat& st) {
   std::optional<std::string> host = HostPath(dos_path);
   return host && stat(host->c_str(), &st) == 0;
@@ -259,18 +268,20 @@ std::vector<std::string> ListFiles(std::string_view dos_pattern) {
   std::optional<std::string> host = HostPath(folder);
   DIR* dir = pattern.empty() || !host ? nullptr : opendir(host->c_str());
   if (!dir) return names;
+  // Each name is folded once and sorted by its folded form, then by its bytes: a folder of
+  // tens of thousands of photographs lists in milliseconds.
+  std::vector<std::pair<std::u32string, std::string>> found;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    struct stat st;
     if (name != "." && name != ".." && MatchesWildcard(pattern, name) &&
-        stat(JoinHost(*host, name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-      names.emplace_back(name);
+        IsListedFile(dirfd(dir), *entry))
+      found.emplace_back(Folded(name), name);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    int order = CompareNoCase(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
+  std::sort(found.begin(), found.end());
+  names.reserve(found.size());
+  for (auto& entry : found)
+    names.push_back(std::move(entry.second));
   return names;
 }
 

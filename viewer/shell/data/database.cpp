@@ -77,6 +77,11 @@ Variant ColumnValue(sqlite3_stmt* statement, int index) {
 // upper-case form, so that "Á" and "á", or "Σ", "σ" and "ς", are one letter.
 // A byte that starts no valid sequence stands for itself, out of the way of real characters.
 gunichar NextFolded(const char*& text, const char* end) {
+  const unsigned char byte = static_cast<unsigned char>(*text);
+  if (byte < 0x80) {  // ASCII, most of a catalogue's text
+    ++text;
+    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+  }
   const gunichar c = g_utf8_get_char_validated(text, end - text);
   if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
     return 0x110000 + static_cast<unsigned char>(*text++);
