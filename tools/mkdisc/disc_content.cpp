@@ -75,17 +75,17 @@ std::vector<ContentFile> ReadContent(const std::filesystem::path& folder) {
     throw DiscError("the content folder " + folder.string() + " does not exist");
 
   std::vector<ContentFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files.push_back(Examine(entry));
+  std::sort(files.begin(), files.end(),
+            [](const ContentFile& a, const ContentFile& b) { return a.name < b.name; });
   std::map<std::string, std::string> names;  // upper-cased name -> name
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    ContentFile file = Examine(entry);
+  for (const ContentFile& file : files) {
     auto [it, added] = names.emplace(Upper(file.name), file.name);
     if (!added)
       throw DiscError(it->second + " and " + file.name +
                       " differ only in case: the working folder would hold only one of them");
-    files.push_back(std::move(file));
   }
-  std::sort(files.begin(), files.end(),
-            [](const ContentFile& a, const ContentFile& b) { return a.name < b.name; });
 
   auto list = names.find("CLIST.DAT");
   if (list == names.end())
