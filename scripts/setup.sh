@@ -8,8 +8,8 @@ packages=(
   # build and test
   cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev libfuzzer-14-dev
-  # viewer: widgets, JPEG, fonts of the layouts, headless display for the demo
-  qt6-base-dev libqt6gui6 fonts-liberation fontconfig xvfb xdotool xauth
+  # viewer: widgets, JPEG, fonts of the layouts, headless display and screenshots for the demo
+  qt6-base-dev libqt6gui6 fonts-liberation fontconfig xvfb xdotool xauth imagemagick
   # rich-text documents: Chinese, Japanese and Korean text, the metric twin of Calibri
   fonts-wqy-microhei fonts-crosextra-carlito
   # catalogue database: Access reader, SQL engine
