@@ -65,8 +65,9 @@ cleanup() {
   for pid in $viewer_pid $launcher_pid $xvfb_pid; do
     wait_gone "$pid" 10 || kill -KILL "$pid" 2>/dev/null || true
   done
-  [ -n "$launcher_pid" ] && wait "$launcher_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
+  for pid in $launcher_pid $xvfb_pid; do
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
@@ -98,7 +99,7 @@ find_viewer() {
 
 # Starts the launcher as the disc's autorun would: from the disc's root, which holds wait.bmp.
 start_launcher() {
-  echo "== launcher: $disc/extractor as D:\\extractor"
+  printf '== launcher: %s as D:\\extractor\n' "$disc/extractor"
   (cd "$disc" && exec env "${launcher_env[@]}" ./extractor) &
   launcher_pid=$!
   wait_gone "$launcher_pid" "$timeout" || fail "the launcher did not end within ${timeout}s"
@@ -136,7 +137,8 @@ until [ -s "$demo/display" ]; do
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start (see $demo/xvfb.log)"
   sleep 0.1
 done
-export DISPLAY=:$(head -n1 "$demo/display")
+DISPLAY=:$(head -n1 "$demo/display")
+export DISPLAY
 echo "== virtual display $DISPLAY (1024 x 768)"
 
 # The one visible window whose whole title matches the pattern $1, waited for. Patterns stand
@@ -166,7 +168,7 @@ window_gone() {
 
 # A fingerprint of what the display shows.
 display_print() {
-  import -window root -depth 8 rgb:- | md5sum
+  { import -window root -depth 8 rgb:- || fail "cannot read the virtual display"; } | md5sum
 }
 
 # Waits until the display has stopped changing (the viewer loads documents and photographs
