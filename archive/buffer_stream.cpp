@@ -10,7 +10,7 @@ TS_BufferStream::TS_BufferStream(platform::TStream& source, int32_t buffer_size)
   if (buffer_size < 1) {
     throw EStreamError("Invalid buffer size (" + std::to_string(buffer_size) + ")");
   }
-  buffer_ = std::make_unique<uint8_t[]>(static_cast<std::size_t>(buffer_size));
+  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(buffer_size));
   end_ = static_cast<std::size_t>(buffer_size);
 }
 

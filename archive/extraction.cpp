@@ -1,12 +1,16 @@
 // The extraction run of TVCLUnZip: the selection, the per-entry steps (destination, password,
 // overwrite decision, output file, decoding, date and attributes, CRC verdict) and the source
 // of compressed bytes that follows a multi-disk set from disk to disk.
+#include <sys/stat.h>
+
 #include <cctype>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
 #include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
+#include "archive/host_folders.h"
 #include "archive/name_matching.h"
 #include "archive/output_file.h"
 #include "archive/vcl_unzip.h"
@@ -27,18 +31,37 @@ std::string AsciiLower(std::string text) {
   return text;
 }
 
-// The folder part of a DOS path, with its separator ("" for a bare name).
+// The folder part of a DOS path, with its separator (the current folder for a bare name).
 std::string FolderOf(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+  return cut == std::string::npos ? ".\\" : path.substr(0, cut + 1);
+}
+
+// The host path of the file at the DOS path `fname`, its folder created when missing; nothing
+// when the folder cannot be had.
+std::optional<std::string> HostTarget(HostFolders& folders, const std::string& fname) {
+  const std::size_t cut = fname.find_last_of("\\:");
+  const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
+  const std::string folder = FolderOf(fname);
+  if (name_start >= fname.size() || !folders.Ensure(folder)) return std::nullopt;
+  return folders.Entry(folder, fname.substr(name_start));
+}
+
+// The last-write time of the file (not a folder) at a host path; nothing when there is none.
+std::optional<std::time_t> ExistingFileTime(const std::optional<std::string>& host_path) {
+  struct stat info;
+  if (!host_path || stat(host_path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  return info.st_mtime;
 }
 
 // True when a stored path (with "\" between its parts, as the directory gives it) would lead
-// out of the folder it is extracted into: it starts at a root ("\", or "\\server"), names a
-// drive (or has any other colon), steps up with a ".." part, or holds a NUL, behind which the
-// host would see only a part of it.
+// out of the folder it is extracted into: it starts at a root ("\", or "\\server") or with a
+// drive ("C:"), steps up with a ".." part, or holds a NUL, behind which the host would see only
+// a part of it. (A colon further on is part of a name here.)
 bool LeadsOutside(std::string_view path) {
-  if (path.starts_with('\\') || path.find(':') != std::string_view::npos ||
+  if (path.starts_with('\\') || (path.size() >= 2 && path[1] == ':') ||
       path.find('\0') != std::string_view::npos) {
     return true;
   }
@@ -118,9 +141,8 @@ int TVCLUnZip::Run(bool testing) {
   };
   try {
     DecodeRun run;
-    if (!testing && !dest_dir_.empty() && !platform::FolderExists(dest_dir_)) {
-      platform::ForceDirectories(dest_dir_);
-    }
+    HostFolders folders;
+    if (!testing && !dest_dir_.empty()) folders.Ensure(dest_dir_ + "\\");
     // A multi-disk set is extracted in disk order, so that each disk is asked for once.
     if (NumberOfDisks() > 1 && SortMode() != ByNone) {
       sort_mode = SortMode();
@@ -139,7 +161,7 @@ int TVCLUnZip::Run(bool testing) {
       for (int index = 0; index < EntryCount(); ++index) {
         if (!DoAll && !EntryAt(index).selected) continue;
         retry_target_.clear();
-        while (ExtractEntry(index, run, testing, count)) {
+        while (ExtractEntry(index, run, testing ? nullptr : &folders, count)) {
         }
       }
     }
@@ -201,7 +223,14 @@ void TVCLUnZip::SeekOnDisk(const TZipHeaderInfo& entry, int64_t offset) {
   if (NumberOfDisks() > 1 && entry.disk_number_start != directory_.CurrentDisk()) {
     SwitchToDisk(entry.disk_number_start + 1);
   }
-  archive_->Seek(offset, platform::soFromBeginning);
+  // Entries usually follow each other, so the place is mostly where the stream stands or a
+  // little ahead; reading past keeps the buffered data.
+  const int64_t here = archive_->Position();
+  if (offset >= here) {
+    SkipBytes(*archive_, static_cast<uint64_t>(offset - here));
+  } else {
+    archive_->Seek(offset, platform::soFromBeginning);
+  }
 }
 
 int64_t TVCLUnZip::DataOffset(const TZipHeaderInfo& entry) {
@@ -219,9 +248,11 @@ void TVCLUnZip::Skip(TSkipReason reason, const std::string& fname, int index, De
   if (OnSkippingFile) OnSkippingFile(*this, reason, fname, index, retry);
 }
 
-bool TVCLUnZip::Overwrite(int index, std::string& fname) {
+bool TVCLUnZip::Overwrite(int index, std::string& fname,
+                          const std::optional<std::string>& host_target) {
   if (OverwriteMode == Always) return true;
-  if (fname == retry_target_ || !platform::FileExists(fname)) return true;
+  const std::optional<std::time_t> file_time = ExistingFileTime(host_target);
+  if (fname == retry_target_ || !file_time) return true;
   const TZipHeaderInfo& entry = EntryAt(index);
   switch (OverwriteMode) {
     case Prompt:
@@ -235,7 +266,7 @@ bool TVCLUnZip::Overwrite(int index, std::string& fname) {
                                 platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
     case ifNewer:
     case ifOlder: {
-      const double file_date = ConvertedDate(platform::FileDosDateTime(fname).value_or(0));
+      const double file_date = ConvertedDate(platform::FileTimeToDosDateTime(*file_time));
       const double entry_date = ConvertedDate(entry.date_time);
       return OverwriteMode == ifNewer ? entry_date > file_date : entry_date < file_date;
     }
@@ -246,7 +277,7 @@ bool TVCLUnZip::Overwrite(int index, std::string& fname) {
   return false;
 }
 
-bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, bool testing, int& count) {
+bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, int& count) {
   // The working record: a copy, since a disk change or a handler may touch the directory.
   const TZipHeaderInfo entry = EntryAt(index);
   const std::string stored_path = entry.Directory() + entry.FileName();
@@ -254,16 +285,14 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, bool testing, int& count
   const int64_t data_offset = has_name ? DataOffset(entry) : 0;
 
   std::string fname = stored_path;
-  if (!testing) {
+  if (folders) {
     const std::string folder = DestinationFolder(entry);
     fname = folder + entry.FileName();
     if (LeadsOutside(stored_path)) {
       Skip(SkipCannotCreate, fname, index, run);
       return false;
     }
-    if (!has_name && RecreateDirs && !platform::FolderExists(folder)) {
-      platform::ForceDirectories(folder);
-    }
+    if (!has_name && RecreateDirs) folders->Ensure(folder);
   }
   if (!has_name) {
     ++count;
@@ -273,10 +302,9 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, bool testing, int& count
   bool skip = false;
   if (OnStartUnZip) OnStartUnZip(*this, index, fname, skip);
   if (skip) return false;
-  if (!testing) {
-    const std::string folder = FolderOf(fname);
-    if (!folder.empty() && !platform::FolderExists(folder)) platform::ForceDirectories(folder);
-  }
+  // The target on the host, its folder made when missing.
+  std::optional<std::string> target;
+  if (folders) target = HostTarget(*folders, fname);
 
   const EntryInfo info{entry.compression_method, entry.flags,
                        entry.date_time,          entry.crc32,
@@ -298,12 +326,16 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, bool testing, int& count
   }
 
   std::unique_ptr<OutputFile> output;
-  if (!testing) {
-    if (!Overwrite(index, fname)) {
+  if (folders) {
+    const std::string asked = fname;
+    if (!Overwrite(index, fname, target)) {
       Skip(SkipNotOverwritten, fname, index, run);
       return false;
     }
-    output = OutputFile::Create(fname, buffer_size_, FlushFilesOnClose, ReplaceReadOnly);
+    if (fname != asked) target = HostTarget(*folders, fname);
+    if (target) {
+      output = OutputFile::Create(*target, buffer_size_, FlushFilesOnClose, ReplaceReadOnly);
+    }
     if (!output) {
       Skip(SkipCannotCreate, fname, index, run);
       return false;
@@ -329,9 +361,12 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, bool testing, int& count
   // The verdict.
   const uint32_t crc = decoder.Crc32();
   if (crc == entry.crc32) {
-    if (output && !output->Commit()) {
-      Skip(SkipCannotCreate, fname, index, run);
-      return false;
+    if (output) {
+      if (!output->Commit()) {
+        Skip(SkipCannotCreate, fname, index, run);
+        return false;
+      }
+      folders->Added(FolderOf(fname), target->substr(target->rfind('/') + 1));
     }
     if (OnEndUnZip) OnEndUnZip(*this, index, fname);
     ++count;

@@ -11,7 +11,6 @@
 #include "archive/errors.h"
 #include "platform/date_time.h"
 #include "platform/file_attributes.h"
-#include "platform/paths.h"
 
 namespace archive {
 
@@ -30,9 +29,9 @@ std::string TemporaryName() {
   return name;
 }
 
-// The folder part of a path, with its separator ("" for a bare name).
-std::string FolderOf(const std::string& path, const char* separators) {
-  const std::size_t cut = path.find_last_of(separators);
+// The folder part of a host path, with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
   return cut == std::string::npos ? "" : path.substr(0, cut + 1);
 }
 
@@ -40,15 +39,14 @@ std::string FolderOf(const std::string& path, const char* separators) {
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, int32_t buffer_size,
                                                bool flush_out, bool replace_read_only) {
-  const std::optional<std::string> host_target = platform::HostPath(target);
-  if (!host_target || host_target->empty() || host_target->back() == '/') return nullptr;
+  if (target.empty() || target.back() == '/') return nullptr;
   struct stat existing;
-  const bool exists = stat(host_target->c_str(), &existing) == 0;
+  const bool exists = stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return nullptr;
   const bool read_only = exists && !(existing.st_mode & S_IWUSR);
   if (read_only && !replace_read_only) return nullptr;
 
-  std::string host_folder = FolderOf(*host_target, "/");
+  std::string host_folder = FolderOf(target);
   if (host_folder.empty()) host_folder = "./";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = TemporaryName();
@@ -61,18 +59,15 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, int32_
     // A replaced file keeps its permissions, as it would when overwritten in place; a
     // read-only one that may be replaced becomes writable, as when its attribute is cleared.
     if (exists) fchmod(handle, (existing.st_mode & 0777) | (read_only ? S_IWUSR : 0));
-    return std::unique_ptr<OutputFile>(new OutputFile(handle, FolderOf(target, "\\/:"),
-                                                      std::move(host_folder), std::move(name),
-                                                      *host_target, buffer_size, flush_out));
+    return std::unique_ptr<OutputFile>(new OutputFile(
+        handle, std::move(host_folder), std::move(name), target, buffer_size, flush_out));
   }
   return nullptr;
 }
 
-OutputFile::OutputFile(int handle, std::string dos_folder, std::string host_folder,
-                       std::string name, std::string host_target, int32_t buffer_size,
-                       bool flush_out)
+OutputFile::OutputFile(int handle, std::string host_folder, std::string name,
+                       std::string host_target, int32_t buffer_size, bool flush_out)
     : handle_(handle),
-      dos_folder_(std::move(dos_folder)),
       host_folder_(std::move(host_folder)),
       name_(std::move(name)),
       host_target_(std::move(host_target)) {
@@ -110,7 +105,8 @@ void OutputFile::SetDate(uint32_t stamp) {
 }
 
 void OutputFile::SetAttributes(uint32_t external_attributes, uint16_t version_made_by) {
-  platform::ApplyArchiveAttributes(dos_folder_ + name_, external_attributes, version_made_by);
+  platform::ApplyArchiveAttributesToHostFile(host_folder_ + name_, external_attributes,
+                                             version_made_by);
 }
 
 bool OutputFile::Commit() {

@@ -17,7 +17,7 @@ namespace archive {
 
 class OutputFile : public PlainSink {
  public:
-  // Creates the temporary file for the target at the DOS path `target`, buffered with
+  // Creates the temporary file for the target at the host path `target`, buffered with
   // `buffer_size` bytes; with `flush_out` its data is put on the disk before it is named.
   // Replacing an existing target keeps that file's permissions (write permission added back
   // when `replace_read_only` lets a read-only target be replaced). Nothing when the target is
@@ -43,13 +43,12 @@ class OutputFile : public PlainSink {
   bool Commit();
 
  private:
-  OutputFile(int handle, std::string dos_folder, std::string host_folder, std::string name,
-             std::string host_target, int32_t buffer_size, bool flush_out);
+  OutputFile(int handle, std::string host_folder, std::string name, std::string host_target,
+             int32_t buffer_size, bool flush_out);
   void CloseFile();
 
   int handle_;
-  std::string dos_folder_;   // the target's folder, ending in "\"
-  std::string host_folder_;  // the same on the host, ending in "/"
+  std::string host_folder_;  // the target's folder, ending in "/"
   std::string name_;         // the temporary file's name
   std::string host_target_;
   std::optional<platform::THandleStream> file_;

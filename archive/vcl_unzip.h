@@ -25,7 +25,7 @@
 namespace archive {
 
 class DecodeRun;
-class OutputFile;
+class HostFolders;
 
 // What happens when the target of an entry exists.
 enum TUZOverwriteMode : uint8_t { Prompt = 0, Always = 1, Never = 2, ifNewer = 3, ifOlder = 4 };
@@ -198,12 +198,14 @@ class TVCLUnZip : private DirectoryOwner {
   int Run(bool testing);
   // Marks the selected entries; returns the number of files and adds their bytes to the run.
   int Select(DecodeRun& run);
-  // One attempt at the entry `index`; true when a new password asks for another attempt.
-  bool ExtractEntry(int index, DecodeRun& run, bool testing, int& count);
+  // One attempt at the entry `index`, writing into `folders` (a test when there are none);
+  // true when a new password asks for another attempt.
+  bool ExtractEntry(int index, DecodeRun& run, HostFolders* folders, int& count);
   // The folder an entry is extracted to, ending in "\".
   std::string DestinationFolder(const TZipHeaderInfo& entry) const;
-  // Whether the target `fname` is to be written; the prompt may change `fname`.
-  bool Overwrite(int index, std::string& fname);
+  // Whether the target `fname`, found on the host at `host_target` (when its folder could be
+  // had), is to be written; the prompt may change `fname`.
+  bool Overwrite(int index, std::string& fname, const std::optional<std::string>& host_target);
   // Reports a given-up entry and takes its size off the run's bytes to write.
   void Skip(TSkipReason reason, const std::string& fname, int index, DecodeRun& run);
   // The entry's data offset, from its local header (on its disk).

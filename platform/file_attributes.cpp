@@ -207,10 +207,19 @@ bool SetFileAttributesA(const std::string& dos_path, DWORD attributes) {
 
 bool ApplyArchiveAttributes(const std::string& dos_path, DWORD external_attributes,
                             std::uint16_t version_made_by) {
+  auto host_path = HostPath(dos_path);
+  if (!host_path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return ApplyArchiveAttributesToHostFile(*host_path, external_attributes, version_made_by);
+}
+
+bool ApplyArchiveAttributesToHostFile(const std::string& host_path, DWORD external_attributes,
+                                      std::uint16_t version_made_by) {
   constexpr int kMadeOnUnix = 3;
-  std::string host_path;
   struct stat info;
-  if (!Locate(dos_path, host_path, info)) return false;
+  if (stat(host_path.c_str(), &info) != 0) return FailWithPathErrno(errno, host_path);
   bool folder = S_ISDIR(info.st_mode);
   mode_t unix_mode = static_cast<mode_t>(external_attributes >> 16) & 0777;
   mode_t mode;
