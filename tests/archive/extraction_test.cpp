@@ -350,6 +350,24 @@ TEST_F(ExtractionTest, OverwriteDecision) {
   }
 }
 
+TEST_F(ExtractionTest, ExistingNamesMatchWithoutRegardToCase) {
+  UseArchive({{.name = "docs/readme.txt", .data = "new"}, {.name = "DOCS/Other.txt", .data = "o"}});
+  fs::create_directories(out_ / "Docs");
+  std::ofstream(out_ / "Docs" / "README.TXT") << "old";
+  events_.Watch(unzip_);
+  unzip_.RecreateDirs = true;
+  unzip_.OverwriteMode = Never;
+  unzip_.DoAll = true;
+  EXPECT_EQ(unzip_.ExtractSelected(), 1);
+  ASSERT_EQ(events_.skipped.size(), 1u);
+  EXPECT_EQ(events_.skipped[0].reason, SkipNotOverwritten);
+  unzip_.OverwriteMode = Always;
+  unzip_.DoAll = true;
+  EXPECT_EQ(unzip_.ExtractSelected(), 2);
+  EXPECT_EQ(Tree(out_), (std::set<std::string>{"Docs/", "Docs/README.TXT", "Docs/Other.txt"}));
+  EXPECT_EQ(ReadHostFile(out_ / "Docs" / "README.TXT"), "new");
+}
+
 TEST_F(ExtractionTest, PromptMayRenameTheTarget) {
   UseArchive({{.name = "a.txt", .data = "new"}});
   fs::create_directories(out_);
@@ -407,7 +425,8 @@ TEST_F(ExtractionTest, StoredPathsThatLeadOutsideAreNeverWritten) {
                                             "//srv/share/x.txt",
                                             std::string("..\0a", 4)};
   // Names that only look like it stay inside.
-  const std::vector<std::string> inside = {"..hidden.txt", "a/..b/c.txt", "a/b../c.txt"};
+  const std::vector<std::string> inside = {"..hidden.txt", "a/..b/c.txt", "a/b../c.txt",
+                                           "a/Dpkg::Deps.3pm"};
   std::vector<EntrySpec> entries;
   for (const std::string& name : outside)
     entries.push_back({.name = name, .data = "evil"});
