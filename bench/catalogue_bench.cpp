@@ -1,8 +1,8 @@
 // The catalogue screen over a large catalogue: 10,000 pieces in 100 groups with 30,000
-// photographs, some of 12 megapixels. Measured: the activation (tree rebuilt and drawn), a
-// click on a piece whose first photograph has 12 megapixels (page filled and drawn), the first
-// such click after an activation (which lists the photographs folder), a page turn between
-// 12-megapixel photographs and between small ones, and the peak memory of the process.
+// photographs, some of 12 megapixels. Measured: the activation (tree rebuilt and drawn, the
+// photographs folder listed), a click on a piece whose first photograph has 12 megapixels (page
+// filled and drawn), a page turn between 12-megapixel photographs and between small ones, and
+// the peak memory of the process.
 //
 // The catalogue is generated into the build tree on the first run, by this program started
 // again as "catalogue_bench --generate FOLDER" so that its memory does not count. Most
@@ -196,7 +196,6 @@ BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond);
 
 void BM_ClickPieceWith12MegapixelPhotograph(benchmark::State& state) {
   Viewer& viewer = TheViewer();
-  viewer.ClickPiece(kLargePieces - 1);  // the folder listed
   int piece = 0;
   for (auto _ : state) {
     viewer.ClickPiece(piece);
@@ -205,18 +204,6 @@ void BM_ClickPieceWith12MegapixelPhotograph(benchmark::State& state) {
   if (viewer.form().Picture1.Width() != 4000 * 15) state.SkipWithError("no 12-megapixel photo");
 }
 BENCHMARK(BM_ClickPieceWith12MegapixelPhotograph)->Unit(benchmark::kMillisecond);
-
-// The first click after an activation lists the photographs folder (30,000 names) as well.
-void BM_FirstClickAfterActivation(benchmark::State& state) {
-  Viewer& viewer = TheViewer();
-  for (auto _ : state) {
-    state.PauseTiming();
-    viewer.Activate();
-    state.ResumeTiming();
-    viewer.ClickPiece(0);
-  }
-}
-BENCHMARK(BM_FirstClickAfterActivation)->Unit(benchmark::kMillisecond);
 
 // "Siguiente" and "Anterior" in turn on a piece with three photographs, each turn drawn.
 void PageTurns(benchmark::State& state, int piece) {

@@ -67,6 +67,34 @@ std::u32string Folded(std::string_view text) {
   return folded;
 }
 
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// `text` folded as Folded does, written out as UTF-8 again: these keys compare byte by byte in
+// the order of their characters, and a short name's key needs no allocation.
+std::string FoldedKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+    AppendUtf8(key, FoldCase(NextCodePoint(text, i)));
+  return key;
+}
+
 // DOS path text below a root into its components, "." dropped and ".." resolved (never above
 // the root).
 std::vector<std::string> SplitComponents(std::string_view text) {
@@ -270,12 +298,12 @@ std::vector<std::string> ListFiles(std::string_view dos_pattern) {
   if (!dir) return names;
   // Each name is folded once and sorted by its folded form, then by its bytes: a folder of
   // tens of thousands of photographs lists in milliseconds.
-  std::vector<std::pair<std::u32string, std::string>> found;
+  std::vector<std::pair<std::string, std::string>> found;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != ".." && MatchesWildcard(pattern, name) &&
         IsListedFile(dirfd(dir), *entry))
-      found.emplace_back(Folded(name), name);
+      found.emplace_back(FoldedKey(name), name);
   }
   closedir(dir);
   std::sort(found.begin(), found.end());

@@ -116,8 +116,9 @@ TEST(CaptionsTest, PricesInTheUserLocaleTextAsStoredNullEmpty) {
 TEST(PhotographsTest, NamesBeginningWithTheNumberInEitherCaseSortedStably) {
   TempDrives drives;
   const fs::path folder = drives.Map('C') / "Yesaria" / "yesaria";
-  for (const char* name : {"0120.jpg", "012.jpg", "0120b.JPG", "012a.Jpg", "012A.jpg", "15a.jpg",
-                           "15A_2.jpg", "012.png", "012.jpeg", "x012.jpg"})
+  for (const char* name :
+       {"0120.jpg", "012.jpg", "0120b.JPG", "012a.Jpg", "012A.jpg", "15a.jpg", "15A_2.jpg",
+        "012.png", "012.jpeg", "x012.jpg", "Ñ12b.JPG", "ñ12.jpg", "Ω7.jpg", "ω7b.jpg"})
     WriteFile(folder / name, "");
   fs::create_directories(folder / "012dir.jpg");
 
@@ -128,6 +129,8 @@ TEST(PhotographsTest, NamesBeginningWithTheNumberInEitherCaseSortedStably) {
   EXPECT_EQ(photographs.Beginning("0120", 1000), (Names{"0120.jpg", "0120b.JPG"}));
   EXPECT_EQ(photographs.Beginning("15A", 1000), (Names{"15a.jpg", "15A_2.jpg"}));
   EXPECT_EQ(photographs.Beginning("012", 2), (Names{"012.jpg", "0120.jpg"}));
+  EXPECT_EQ(photographs.Beginning(QString::fromUtf8("Ñ12"), 1000), (Names{"ñ12.jpg", "Ñ12b.JPG"}));
+  EXPECT_EQ(photographs.Beginning(QString::fromUtf8("ω7"), 1000), (Names{"Ω7.jpg", "ω7b.jpg"}));
   EXPECT_TRUE(photographs.Beginning("013", 1000).empty());
   EXPECT_TRUE(Photographs("C:\\Yesaria\\nowhere\\").Beginning("012", 1000).empty());
 }

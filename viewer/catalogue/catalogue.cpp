@@ -47,7 +47,8 @@ void Catalogue::Form2_Load() {
 }
 
 // The tree is built anew from the catalogue, only its root expanded, and the introduction
-// stands in the picture area again.
+// stands in the picture area again. The photographs folder is listed anew, once for all the
+// clicks until the next activation.
 void Catalogue::Form2_Activate() {
   form_.Label11.SetVisible(true);
   form_.TreeView1.SetVisible(false);
@@ -64,7 +65,7 @@ void Catalogue::Form2_Activate() {
   form_.TreeView1.Refresh();
   form_.TreeView1.Node(1).SetExpanded(true);
   form_.TreeView1.SetVisible(true);
-  photographs_.reset();
+  photographs_.emplace(module1_.DataFolder + "\\yesaria\\");
 }
 
 // One node per row, in the statement's order: a group heading under the root, a piece under
@@ -158,7 +159,6 @@ void Catalogue::ShowPiece(const NodeKey& key) {
 // Fills PictureNames with the names of the piece's photographs and sets LastPicture; false
 // when the piece has none. A piece keeps its first 1000 photographs.
 bool Catalogue::ListPictures(const QString& number) {
-  if (!photographs_) photographs_.emplace(module1_.DataFolder + "\\yesaria\\");
   const std::vector<std::string> names =
       photographs_->Beginning(number, module1_.PictureNames.size());
   if (names.empty()) return false;

@@ -56,7 +56,7 @@ class Catalogue : public QObject {
   Form2& form_;
   Module1& module1_;
   forms::Runtime& runtime_;
-  // The photographs folder, listed at the first piece after each activation.
+  // The photographs folder, listed at each activation.
   std::optional<Photographs> photographs_;
 };
 

@@ -21,11 +21,12 @@ class Photographs {
   // that differ only in case in byte order. At most `limit` names: the first ones.
   std::vector<std::string> Beginning(const QString& number, std::size_t limit) const;
 
- private:
   struct Entry {
-    QString folded;  // the name with its case folded
+    std::string folded;  // the name with its case folded, UTF-8
     std::string name;
   };
+
+ private:
   std::vector<Entry> entries_;  // by folded name, then by name
 };
 
