@@ -31,6 +31,16 @@ esac
 
 ./scripts/setup.sh
 
+# Everything the programs write stays under build/demo, made afresh on each run. A session
+# without a runtime folder (a bare console, CI) gets one there, for Qt and the semaphores' lock
+# files.
+rm -rf "$demo"
+mkdir -p "$demo"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$demo/run"
+  export XDG_RUNTIME_DIR=$demo/run
+fi
+
 echo "== build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The launcher, the disc builder and the sample content (which builds the viewer, the
@@ -41,10 +51,9 @@ echo "== disc"
 "$build/bin/mkdisc" --launcher "$build/bin/extractor" --content "$build/sample/content" \
   --out "$disc" --data "$build/sample/Yesaria" --splash "$build/sample/wait.bmp"
 
-# Everything the programs write stays under build/demo: the launcher's working folder (the
-# temporary folder, as on a CD), the system folder and the registry file.
-rm -rf "$demo"
-mkdir -p "$demo/tmp" "$demo/system"
+# The launcher's working folder (the temporary folder, as on a CD), the system folder and the
+# registry file.
+mkdir "$demo/tmp" "$demo/system"
 export TMPDIR=$demo/tmp
 export YESARIA_SYSTEM_DIR=$demo/system
 export YESARIA_REGISTRY=$demo/registry.reg
@@ -122,11 +131,8 @@ fi
 
 # ---- headless: a virtual display, the screens walked with the mouse ------------------------
 
-# The semaphores' lock files and the programs' caches go under build/demo as well. The
-# viewer shows prices as on a Spanish desktop ("1.450,00 €").
-export XDG_RUNTIME_DIR=$demo/run XDG_CACHE_HOME=$demo/cache
+# The viewer shows prices as on a Spanish desktop ("1.450,00 €").
 launcher_env=(LC_NUMERIC=es_ES.UTF-8)
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Xvfb picks a free display number itself and writes it to the descriptor it is given.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$demo/display" >"$demo/xvfb.log" 2>&1 &
