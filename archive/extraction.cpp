@@ -3,10 +3,12 @@
 // of compressed bytes that follows a multi-disk set from disk to disk.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
@@ -174,9 +176,18 @@ int TVCLUnZip::Run(bool testing) {
 }
 
 int TVCLUnZip::Select(DecodeRun& run) {
+  // A line without wildcards matches only the path it spells (letters in either case), so it
+  // is looked up rather than tried: a list naming each of N entries costs N, not N * N, tests.
+  std::unordered_set<std::string> literals;
   std::vector<std::string> patterns;
-  for (const std::string& line : FilesList)
-    patterns.push_back(AsciiLower(line));
+  for (const std::string& line : FilesList) {
+    std::string lowered = AsciiLower(line);
+    if (lowered.find_first_of("*?<") == std::string::npos) {
+      literals.insert(std::move(lowered));
+    } else {
+      patterns.push_back(std::move(lowered));
+    }
+  }
   int num_files = EntryCount();
   for (int index = 0; index < EntryCount(); ++index) {
     TZipHeaderInfo& entry = EntryAt(index);
@@ -189,12 +200,9 @@ int TVCLUnZip::Select(DecodeRun& run) {
     }
     if (!entry.selected) {
       const std::string path = AsciiLower(entry.Directory() + entry.FileName());
-      for (const std::string& pattern : patterns) {
-        if (IsMatch(pattern, path)) {
-          entry.selected = true;
-          break;
-        }
-      }
+      entry.selected = literals.contains(path) ||
+                       std::any_of(patterns.begin(), patterns.end(),
+                                   [&](const std::string& p) { return IsMatch(p, path); });
     }
     if (entry.selected && has_name) {
       run.total_to_write += entry.uncompressed_size;
