@@ -1,7 +1,9 @@
 // The first half of the installation pass: the working folder brought up to date from the
 // scratch archive, the components of clist.dat installed into the system folder, the working
 // folder tidied.
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "launcher/class_library.h"
 #include "launcher/component_list.h"
@@ -52,19 +54,30 @@ bool TForm1::InstallComponents() {
 }
 
 // Entries missing from the working folder or newer than their copy there are chosen; the
-// viewer always, and finding its copy tells that this is not the first run.
+// viewer always, and finding its copy tells that this is not the first run. The folder is
+// listed once: a look-up of each missing name would read the whole folder again.
 void TForm1::ChooseEntries() {
   unzipper.SetZipName(WorkDir + kScratchArchive);
   unzipper.ReadDirectory();
+  const std::vector<std::string> present = platform::ListFiles(WorkDir + "*");
+  const std::unordered_set<std::string> exact(present.begin(), present.end());
+  auto exists = [&](const std::string& name) {
+    if (exact.contains(name)) return true;
+    auto at = std::lower_bound(present.begin(), present.end(), name,
+                               [](const std::string& a, const std::string& b) {
+                                 return platform::CompareNoCase(a, b) < 0;
+                               });
+    return at != present.end() && platform::CompareNoCase(*at, name) == 0;
+  };
   for (int i = 0; i < unzipper.EntryCount(); ++i) {
     const std::string name = unzipper.EntryName(i);
     const std::string target = WorkDir + name;
-    if (ContainsUpper(name, ".UZY") && platform::FileExists(target)) {
+    bool found = exists(name);
+    if (found && ContainsUpper(name, ".UZY")) {
       ViewerWasPresent = true;
-      DeleteFile(target);
+      found = !DeleteFile(target);
     }
-    if (!platform::FileExists(target) || OlderThan(target, unzipper.EntryDateTime(i)))
-      unzipper.FilesList.push_back(name);
+    if (!found || OlderThan(target, unzipper.EntryDateTime(i))) unzipper.FilesList.push_back(name);
   }
 }
 

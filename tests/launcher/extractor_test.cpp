@@ -37,7 +37,7 @@ class Extractor : public DiscSandbox {
   std::string At(const fs::path& folder) const { return " @" + folder.string(); }
 
   // The lines of a setup program that was waited for.
-  std::vector<std::string> Setup(const std::string& name) const {
+  std::vector<std::string> SetupRun(const std::string& name) const {
     return {name + " [/Q] start" + At(temp), name + " end"};
   }
 
@@ -63,10 +63,10 @@ TEST_F(Extractor, FirstRunFromACdInstallsEverythingAndStartsTheViewer) {
   EXPECT_EQ(run.err, "");
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
   EXPECT_EQ(LogLines(), Join({{"registered"},
-                              Setup("DOTNETFX.EXE"),
-                              Setup("MDAC_TYP.EXE"),
-                              Setup("VBRUN60.EXE"),
-                              Setup("VBRUN50.EXE"),
+                              SetupRun("DOTNETFX.EXE"),
+                              SetupRun("MDAC_TYP.EXE"),
+                              SetupRun("VBRUN60.EXE"),
+                              SetupRun("VBRUN50.EXE"),
                               {"VIEWER.UZY [a] [b] [c] [/CDROM=E:\\]" + At(temp)}}));
 
   // Components before the viewer's line are tidied away, the runtime setups deleted, the list
@@ -89,9 +89,9 @@ TEST_F(Extractor, AnInstalledFrameworkSkipsItsSetup) {
   EXPECT_EQ(Launch().status, 0);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
   EXPECT_EQ(LogLines(), Join({{"registered"},
-                              Setup("MDAC_TYP.EXE"),
-                              Setup("VBRUN60.EXE"),
-                              Setup("VBRUN50.EXE"),
+                              SetupRun("MDAC_TYP.EXE"),
+                              SetupRun("VBRUN60.EXE"),
+                              SetupRun("VBRUN50.EXE"),
                               {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
   EXPECT_THAT(Names(temp), Contains("DOTNETFX.EXE"));
 }
@@ -250,13 +250,13 @@ TEST_F(Extractor, ASetupProgramThatCannotStartEndsTheLauncherWithItsError) {
   ASSERT_TRUE(work);
   EXPECT_EQ(run.err,
             "extractor: Failed to excecute program " + *work + "\\MDAC_TYP.EXE. Error Code 193.\n");
-  EXPECT_EQ(LogLines(), Setup("DOTNETFX.EXE"));  // nothing after it ran
+  EXPECT_EQ(LogLines(), SetupRun("DOTNETFX.EXE"));  // nothing after it ran
   EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
 
   // The semaphore was released; the next run finds the viewer and runs no setup program.
   EXPECT_EQ(Launch().status, 0);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
-  EXPECT_EQ(LogLines(), Join({Setup("DOTNETFX.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
+  EXPECT_EQ(LogLines(), Join({SetupRun("DOTNETFX.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
 }
 
 TEST_F(Extractor, AMissingComponentListEndsTheLauncherWithItsError) {
