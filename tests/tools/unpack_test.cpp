@@ -203,6 +203,7 @@ TEST_F(UnpackTest, Extracts) {
       {{zip, "-d", "out"}, {"docs/", "docs/readme.txt", "b.bin", "a.txt"}},
       {{"-j", zip, "-d", "out"}, {"readme.txt", "b.bin", "a.txt"}},
       {{zip, "*.txt", "-dout"}, {"docs/", "docs/readme.txt", "a.txt"}},
+      {{zip, "docs/*", "-d", "out"}, {"docs/", "docs/readme.txt"}},
       {{zip, "?.*", "-q", "-d", "out/deeper"}, {"deeper/", "deeper/b.bin", "deeper/a.txt"}},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 // unpack: lists, tests and extracts ZIP archives with the archive reader (TVCLUnZip).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -134,8 +135,11 @@ class Unpack {
     unzip_.SetSortMode(options_.sort);
     unzip_.IncompleteZipMode = options_.incomplete;
     unzip_.DoProcessMessages = false;
+    // Stored paths have "\\" between folders here; the listing shows them with "/".
     unzip_.FilesList =
         options_.patterns.empty() ? std::vector<std::string>{"*"} : options_.patterns;
+    for (std::string& pattern : unzip_.FilesList)
+      std::replace(pattern.begin(), pattern.end(), '/', '\\');
     unzip_.OnInCompleteZip = [](archive::TVCLUnZip&, archive::TIncompleteZipMode& mode) {
       if (mode == archive::izAssumeMulti) throw IncompleteArchive("Incomplete Zip File");
     };
