@@ -55,6 +55,11 @@ TForm1::TForm1() {
   Application.OnException = [this](const std::exception& e) { EndAfterError(e); };
 }
 
+// The semaphore's handle lives as long as the form, as the process's handles do.
+TForm1::~TForm1() {
+  if (SemHandle != nullptr) platform::CloseHandle(SemHandle);
+}
+
 void TForm1::FormCreate() {
   TakeSemaphore();
   std::vector<std::string> arguments;

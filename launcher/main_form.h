@@ -45,6 +45,7 @@ int RunProgram(const std::string& application_name, bool wait, const std::string
 class TForm1 : public TForm {
  public:
   TForm1();
+  ~TForm1() override;
 
   // Components.
   archive::TVCLUnZip unzipper;
