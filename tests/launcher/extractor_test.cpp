@@ -6,8 +6,10 @@
 
 #include <thread>
 
+#include "platform/registry.h"
 #include "tests/launcher/disc_sandbox.h"
 #include "tests/platform/pe_image.h"
+#include "tests/platform/type_library_image.h"
 
 namespace launcher_tests {
 namespace {
@@ -21,15 +23,18 @@ using testing::StartsWith;
 
 class Extractor : public DiscSandbox {
  protected:
-  // Components before and after the viewer's line, one that registers itself, and the four
-  // setup programs.
+  // Components before and after the viewer's line, one that registers itself, a type library,
+  // and the four setup programs.
   void StandardContent() {
     Content("MSCOMCTL.OCX", "ocx", 0600);
     fs::copy_file(REGISTER_SERVER_FIXTURE, content / "REGSERV.DLL");
+    const type_library_image::Bytes types =
+        type_library_image::MsftLibrary("Types", "C:\\Help\\types.hlp");
+    Content("TYPES.TLB", std::string(types.begin(), types.end()), 0600);
     Program("VIEWER.UZY");
     Content("EXTRA.DLL", "dll", 0600);
     Content("README.TXT", "readme");
-    List({"MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY", "EXTRA.DLL"});
+    List({"MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY", "EXTRA.DLL"});
     for (const char* setup : {"DOTNETFX.EXE", "MDAC_TYP.EXE", "VBRUN60.EXE", "VBRUN50.EXE"})
       Program(setup, true);
   }
@@ -75,11 +80,33 @@ TEST_F(Extractor, FirstRunFromACdInstallsEverythingAndStartsTheViewer) {
               ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "README.TXT", "VIEWER.UZY"));
   EXPECT_TRUE(Hidden(temp / "VIEWER.UZY"));
   EXPECT_FALSE(Hidden(temp / "EXTRA.DLL"));
-  EXPECT_THAT(Names(system), ElementsAre("EXTRA.DLL", "MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY"));
+  EXPECT_THAT(Names(system),
+              ElementsAre("EXTRA.DLL", "MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY"));
   for (const std::string& name : Names(system)) {
     EXPECT_EQ(OtherBits(system / name), 05) << name;  // Everyone reads and runs, no more
     EXPECT_EQ(Read(system / name), Read(content / name)) << name;
   }
+  // The type library is recorded where it was installed, with its help folder.
+  platform::TRegistry registry;
+  registry.SetRootKey(platform::HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Yesaria\\TypeLibraries\\TYPES.TLB"));
+  EXPECT_EQ(registry.ReadString("Path"), *platform::DosPath(system.string()) + "\\TYPES.TLB");
+  EXPECT_EQ(registry.ReadString("HelpDir"), "C:\\Help\\");
+}
+
+TEST_F(Extractor, AFailingTypeLibraryEndsThePassWithTheComError) {
+  Content("BROKEN.TLB", "no type library");
+  Program("VIEWER.UZY");
+  List({"BROKEN.TLB", "VIEWER.UZY"});
+  BuildDisc();
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "extractor: Error loading type library/DLL.\n");
+  EXPECT_THAT(LogLines(), IsEmpty());  // no viewer
+  // The semaphore was released. What was installed stays: the next run finds the library in
+  // the system folder, as new as its working copy, and goes on to the viewer.
+  EXPECT_EQ(Launch().status, 0);
+  EXPECT_TRUE(LogShows("VIEWER.UZY"));
 }
 
 TEST_F(Extractor, AnInstalledFrameworkSkipsItsSetup) {
@@ -105,7 +132,7 @@ TEST_F(Extractor, ASecondRunExtractsOnlyWhatIsMissingOrNewerAndRunsNoSetup) {
     return std::string(image.begin(), image.end());
   };
   Content("VER.DLL", version("6.1.0.1"));
-  List({"MSCOMCTL.OCX", "REGSERV.DLL", "VIEWER.UZY", "EXTRA.DLL", "VER.DLL"});
+  List({"MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY", "EXTRA.DLL", "VER.DLL"});
   BuildDisc();
   ASSERT_EQ(Launch().status, 0);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
