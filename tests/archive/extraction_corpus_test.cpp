@@ -143,6 +143,75 @@ TEST_F(CorpusExtractionTest, SpannedSetWithAHandlerOfItsOwn) {
   EXPECT_EQ(asked.front(), 1);
 }
 
+// Drive A: is a removable drive on a folder of the test; when the built-in handler asks for a
+// disk, the "user" puts that disk's file there under the archive's name.
+class DiskChanger : public platform::UserInterface {
+ public:
+  explicit DiskChanger(fs::path drive) : drive_(std::move(drive)) {}
+
+  void ShowMessage(const std::string&, const std::string&, platform::MessageIcon) override {}
+  platform::MessageResult Ask(const std::string& text, const std::string& caption,
+                              platform::MessageIcon, platform::MessageButtons buttons) override {
+    asked.push_back(text);
+    EXPECT_EQ(caption, "");
+    EXPECT_EQ(buttons, platform::MessageButtons::OkCancel);
+    if (asked.size() > give_up_after) return platform::MessageResult::Cancel;
+    const std::string part = text.find(" 1 ") != std::string::npos ? "z01" : "zip";
+    fs::copy_file(CorpusZipFolder() + "/split-infozip." + part, drive_ / "set.zip",
+                  fs::copy_options::overwrite_existing);
+    return platform::MessageResult::Ok;
+  }
+
+  std::vector<std::string> asked;
+  std::size_t give_up_after = 100;
+
+ private:
+  fs::path drive_;
+};
+
+TEST_F(CorpusExtractionTest, RemovableDisksAreAskedFor) {
+  const fs::path drive = folder_ / "floppy";
+  fs::create_directories(drive);
+  const char* saved = std::getenv("YESARIA_DRIVES");
+  const std::string saved_drives = saved ? saved : "";
+  setenv("YESARIA_DRIVES", ("C=/;A=" + drive.string() + ":removable").c_str(), 1);
+  fs::copy_file(CorpusZipFolder() + "/split-infozip.zip", drive / "set.zip");
+  DiskChanger user(drive);
+  platform::ScopedUi scope(user);
+  for (bool check_labels : {false, true}) {
+    SCOPED_TRACE(check_labels ? "labels checked" : "labels not checked");
+    user.asked.clear();
+    user.give_up_after = check_labels ? 2 : 100;
+    fs::copy_file(CorpusZipFolder() + "/split-infozip.zip", drive / "set.zip",
+                  fs::copy_options::overwrite_existing);
+    TVCLUnZip unzip;
+    unzip.SetCheckDiskLabels(check_labels);
+    unzip.SetZipName("A:\\set.zip");
+    const fs::path out = folder_ / ("out-" + std::to_string(++runs_));
+    unzip.SetDestDir(Dos(out));
+    unzip.RecreateDirs = true;
+    unzip.DoAll = true;
+    if (check_labels) {
+      // The floppy has no label ending in "001": the disk is asked for again, until the user
+      // gives up.
+      EXPECT_THROW(unzip.ExtractSelected(), EUserCanceled);
+      EXPECT_EQ(user.asked.size(), 3u);
+    } else {
+      EXPECT_EQ(unzip.ExtractSelected(), 5);
+      EXPECT_EQ(unzip.DiskMode(), RemovableDisks);
+      EXPECT_EQ(user.asked,
+                (std::vector<std::string>{"Please insert disk 1 of the multi-disk set.",
+                                          "Please insert disk 2 of the multi-disk set."}));
+      EXPECT_EQ(FileCrc(out / "jpg" / "test.jpg"), 0x088814e3u);
+    }
+  }
+  if (saved) {
+    setenv("YESARIA_DRIVES", saved_drives.c_str(), 1);
+  } else {
+    unsetenv("YESARIA_DRIVES");
+  }
+}
+
 TEST_F(CorpusExtractionTest, SpannedSetWithAMissingPartIsCancelled) {
   fs::copy_file(CorpusZipFolder() + "/split-infozip.zip", folder_ / "set.zip");
   TVCLUnZip unzip;
