@@ -39,9 +39,9 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos ? ".\\" : path.substr(0, cut + 1);
 }
 
-// The host path of the file at the DOS path `fname`, its folder created when missing; nothing
-// when the folder cannot be had.
-std::optional<std::string> HostTarget(HostFolders& folders, const std::string& fname) {
+// The file at the DOS path `fname` on the host, its folder created when missing; nothing when
+// the folder cannot be had.
+std::optional<HostFolders::HostEntry> HostTarget(HostFolders& folders, const std::string& fname) {
   const std::size_t cut = fname.find_last_of("\\:");
   const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
   const std::string folder = FolderOf(fname);
@@ -49,10 +49,11 @@ std::optional<std::string> HostTarget(HostFolders& folders, const std::string& f
   return folders.Entry(folder, fname.substr(name_start));
 }
 
-// The last-write time of the file (not a folder) at a host path; nothing when there is none.
-std::optional<std::time_t> ExistingFileTime(const std::optional<std::string>& host_path) {
+// The last-write time of the target when it is an existing file (not a folder).
+std::optional<std::time_t> ExistingFileTime(const std::optional<HostFolders::HostEntry>& target) {
   struct stat info;
-  if (!host_path || stat(host_path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (!target || !target->exists || stat(target->path.c_str(), &info) != 0 ||
+      S_ISDIR(info.st_mode)) {
     return std::nullopt;
   }
   return info.st_mtime;
@@ -257,7 +258,7 @@ void TVCLUnZip::Skip(TSkipReason reason, const std::string& fname, int index, De
 }
 
 bool TVCLUnZip::Overwrite(int index, std::string& fname,
-                          const std::optional<std::string>& host_target) {
+                          const std::optional<HostFolders::HostEntry>& host_target) {
   if (OverwriteMode == Always) return true;
   const std::optional<std::time_t> file_time = ExistingFileTime(host_target);
   if (fname == retry_target_ || !file_time) return true;
@@ -311,7 +312,7 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
   if (OnStartUnZip) OnStartUnZip(*this, index, fname, skip);
   if (skip) return false;
   // The target on the host, its folder made when missing.
-  std::optional<std::string> target;
+  std::optional<HostFolders::HostEntry> target;
   if (folders) target = HostTarget(*folders, fname);
 
   const EntryInfo info{entry.compression_method, entry.flags,
@@ -342,7 +343,8 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
     }
     if (fname != asked) target = HostTarget(*folders, fname);
     if (target) {
-      output = OutputFile::Create(*target, buffer_size_, FlushFilesOnClose, ReplaceReadOnly);
+      output = OutputFile::Create(target->path, target->exists, buffer_size_, FlushFilesOnClose,
+                                  ReplaceReadOnly);
     }
     if (!output) {
       Skip(SkipCannotCreate, fname, index, run);
@@ -374,7 +376,7 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
         Skip(SkipCannotCreate, fname, index, run);
         return false;
       }
-      folders->Added(FolderOf(fname), target->substr(target->rfind('/') + 1));
+      folders->Added(FolderOf(fname), target->path.substr(target->path.rfind('/') + 1));
     }
     if (OnEndUnZip) OnEndUnZip(*this, index, fname);
     ++count;

@@ -47,9 +47,9 @@ bool HostFolders::NoCaseLess::operator()(const std::string& a, const std::string
   return platform::CompareNoCase(a, b) < 0;
 }
 
-HostFolders::Names HostFolders::List(const std::string& host_folder) {
+void HostFolders::List(Folder& folder) {
   std::vector<std::string> found;
-  if (DIR* dir = opendir(host_folder.c_str())) {
+  if (DIR* dir = opendir(folder.host.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") found.push_back(name);
@@ -58,7 +58,9 @@ HostFolders::Names HostFolders::List(const std::string& host_folder) {
   }
   // Byte order first, so that of names differing only in case the first one is kept.
   std::sort(found.begin(), found.end());
-  return Names(found.begin(), found.end());
+  folder.names.emplace();
+  for (std::string& name : found)
+    folder.case_twins |= !folder.names->insert(std::move(name)).second;
 }
 
 std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
@@ -71,11 +73,14 @@ std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
   if (split) {
     // Found or made one level at a time below the parent, which the run then knows too.
     if (!Ensure(split->parent)) return std::nullopt;
-    host = Entry(split->parent, split->name);
-    if (!IsFolder(host)) {
+    HostEntry entry = Entry(split->parent, split->name);
+    host = std::move(entry.path);
+    if (!entry.exists) {
       if (mkdir(host.c_str(), 0777) != 0) return std::nullopt;
       Added(split->parent, split->name);
       created = true;
+    } else if (!IsFolder(host)) {
+      return std::nullopt;
     }
   } else {
     // An existing folder, or one the path layer has to read as a whole.
@@ -93,14 +98,17 @@ std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
   return host;
 }
 
-std::string HostFolders::Entry(const std::string& dos_folder, const std::string& name) {
+HostFolders::HostEntry HostFolders::Entry(const std::string& dos_folder, const std::string& name) {
   Folder& folder = folders_.at(dos_folder);
   std::string exact = Join(folder.host, name);
   struct stat info;
-  if (lstat(exact.c_str(), &info) == 0) return exact;
-  if (!folder.names) folder.names = List(folder.host);
+  if ((!folder.names || folder.case_twins) && lstat(exact.c_str(), &info) == 0) {
+    return {std::move(exact), true};
+  }
+  if (!folder.names) List(folder);
   const auto found = folder.names->find(name);
-  return found == folder.names->end() ? exact : Join(folder.host, *found);
+  if (found == folder.names->end()) return {std::move(exact), false};
+  return {Join(folder.host, *found), true};
 }
 
 void HostFolders::Added(const std::string& dos_folder, const std::string& name) {

@@ -1,8 +1,9 @@
 // The folders an extraction run writes into, each resolved on the host once. A DOS folder is
 // resolved as the path layer resolves it (each existing component matched without regard to
 // case) and created with its parents when missing; the names each folder holds are read once
-// when first needed and kept up to date as the run adds files, so that finding the target of
-// each of thousands of entries costs no walk of its path and no listing of its folder.
+// when first needed (a folder the run made holds none) and kept up to date as the run adds
+// files and folders, so that finding the target of each of thousands of entries costs no walk
+// of its path, no listing of its folder and, mostly, no look at the disk at all.
 #pragma once
 
 #include <map>
@@ -18,10 +19,14 @@ class HostFolders {
   // parent; nothing when it cannot be had.
   std::optional<std::string> Ensure(const std::string& dos_folder);
 
-  // The host path of the entry `name` of a folder that Ensure returned: the entry of that name,
-  // else the one whose name matches without regard to case (the first in byte order), else
-  // `name` as it is.
-  std::string Entry(const std::string& dos_folder, const std::string& name);
+  struct HostEntry {
+    std::string path;
+    bool exists;
+  };
+  // The entry `name` of a folder that Ensure returned, on the host: the entry of that name, else
+  // the one whose name matches without regard to case (the first in byte order), else `name` as
+  // it is, which does not exist yet.
+  HostEntry Entry(const std::string& dos_folder, const std::string& name);
 
   // Records that the folder now holds `name`.
   void Added(const std::string& dos_folder, const std::string& name);
@@ -36,10 +41,12 @@ class HostFolders {
   struct Folder {
     std::string host;
     std::optional<Names> names;  // read when first needed
+    // Names that differ only in case were found: the exact one must then be looked for first.
+    bool case_twins = false;
   };
 
-  // The names in a host folder, one of each spelling that matches without regard to case.
-  static Names List(const std::string& host_folder);
+  // Reads the names of the folder, one of each spelling that matches without regard to case.
+  static void List(Folder& folder);
 
   std::map<std::string, Folder> folders_;
 };

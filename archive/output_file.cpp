@@ -37,11 +37,12 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, int32_t buffer_size,
-                                               bool flush_out, bool replace_read_only) {
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, bool may_exist,
+                                               int32_t buffer_size, bool flush_out,
+                                               bool replace_read_only) {
   if (target.empty() || target.back() == '/') return nullptr;
   struct stat existing;
-  const bool exists = stat(target.c_str(), &existing) == 0;
+  const bool exists = may_exist && stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return nullptr;
   const bool read_only = exists && !(existing.st_mode & S_IWUSR);
   if (read_only && !replace_read_only) return nullptr;

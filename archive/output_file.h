@@ -17,13 +17,15 @@ namespace archive {
 
 class OutputFile : public PlainSink {
  public:
-  // Creates the temporary file for the target at the host path `target`, buffered with
-  // `buffer_size` bytes; with `flush_out` its data is put on the disk before it is named.
-  // Replacing an existing target keeps that file's permissions (write permission added back
-  // when `replace_read_only` lets a read-only target be replaced). Nothing when the target is
-  // a folder, a read-only file that may not be replaced, or the file cannot be created.
-  static std::unique_ptr<OutputFile> Create(const std::string& target, int32_t buffer_size,
-                                            bool flush_out, bool replace_read_only);
+  // Creates the temporary file for the target at the host path `target` (which may exist only
+  // when `may_exist` says so), buffered with `buffer_size` bytes; with `flush_out` its data is put
+  // on the disk before it is named. Replacing an existing target keeps that file's permissions
+  // (write permission added back when `replace_read_only` lets a read-only target be replaced).
+  // Nothing when the target is a folder, a read-only file that may not be replaced, or the file
+  // cannot be created.
+  static std::unique_ptr<OutputFile> Create(const std::string& target, bool may_exist,
+                                            int32_t buffer_size, bool flush_out,
+                                            bool replace_read_only);
   // Deletes the temporary file unless it was committed.
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;

@@ -21,11 +21,11 @@
 
 #include "archive/buffer_stream.h"
 #include "archive/directory.h"
+#include "archive/host_folders.h"
 
 namespace archive {
 
 class DecodeRun;
-class HostFolders;
 
 // What happens when the target of an entry exists.
 enum TUZOverwriteMode : uint8_t { Prompt = 0, Always = 1, Never = 2, ifNewer = 3, ifOlder = 4 };
@@ -205,7 +205,8 @@ class TVCLUnZip : private DirectoryOwner {
   std::string DestinationFolder(const TZipHeaderInfo& entry) const;
   // Whether the target `fname`, found on the host at `host_target` (when its folder could be
   // had), is to be written; the prompt may change `fname`.
-  bool Overwrite(int index, std::string& fname, const std::optional<std::string>& host_target);
+  bool Overwrite(int index, std::string& fname,
+                 const std::optional<HostFolders::HostEntry>& host_target);
   // Reports a given-up entry and takes its size off the run's bytes to write.
   void Skip(TSkipReason reason, const std::string& fname, int index, DecodeRun& run);
   // The entry's data offset, from its local header (on its disk).

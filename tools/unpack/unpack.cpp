@@ -1,6 +1,7 @@
 // unpack: lists, tests and extracts ZIP archives with the archive reader (TVCLUnZip).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -305,6 +306,10 @@ class Unpack {
 }  // namespace tools
 
 int main(int argc, char** argv) {
+  // The C library looks at /etc/localtime again for every conversion of a local time unless TZ
+  // names the zone; naming the system's own zone (when the user named none) saves a look at the
+  // disk for every file dated.
+  setenv("TZ", ":/etc/localtime", 0);
   tools::Options options;
   try {
     options = tools::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
