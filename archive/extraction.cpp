@@ -44,9 +44,10 @@ std::string FolderOf(const std::string& path) {
 std::optional<HostFolders::HostEntry> HostTarget(HostFolders& folders, const std::string& fname) {
   const std::size_t cut = fname.find_last_of("\\:");
   const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
-  const std::string folder = FolderOf(fname);
-  if (name_start >= fname.size() || !folders.Ensure(folder)) return std::nullopt;
-  return folders.Entry(folder, fname.substr(name_start));
+  if (name_start >= fname.size()) return std::nullopt;
+  const std::optional<std::string> folder = folders.Ensure(FolderOf(fname));
+  if (!folder) return std::nullopt;
+  return folders.Entry(*folder, fname.substr(name_start));
 }
 
 // The last-write time of the target when it is an existing file (not a folder).
@@ -376,7 +377,7 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
         Skip(SkipCannotCreate, fname, index, run);
         return false;
       }
-      folders->Added(FolderOf(fname), target->path.substr(target->path.rfind('/') + 1));
+      folders->Added(target->path);
     }
     if (OnEndUnZip) OnEndUnZip(*this, index, fname);
     ++count;

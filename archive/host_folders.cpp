@@ -47,9 +47,9 @@ bool HostFolders::NoCaseLess::operator()(const std::string& a, const std::string
   return platform::CompareNoCase(a, b) < 0;
 }
 
-void HostFolders::List(Folder& folder) {
+void HostFolders::List(const std::string& host_folder, Folder& folder) {
   std::vector<std::string> found;
-  if (DIR* dir = opendir(folder.host.c_str())) {
+  if (DIR* dir = opendir(host_folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") found.push_back(name);
@@ -64,20 +64,19 @@ void HostFolders::List(Folder& folder) {
 }
 
 std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
-  if (const auto known = folders_.find(dos_folder); known != folders_.end()) {
-    return known->second.host;
-  }
+  if (const auto known = hosts_.find(dos_folder); known != hosts_.end()) return known->second;
   std::string host;
   bool created = false;
   const std::optional<Split> split = SplitLast(dos_folder);
   if (split) {
     // Found or made one level at a time below the parent, which the run then knows too.
-    if (!Ensure(split->parent)) return std::nullopt;
-    HostEntry entry = Entry(split->parent, split->name);
+    const std::optional<std::string> parent = Ensure(split->parent);
+    if (!parent) return std::nullopt;
+    HostEntry entry = Entry(*parent, split->name);
     host = std::move(entry.path);
     if (!entry.exists) {
       if (mkdir(host.c_str(), 0777) != 0) return std::nullopt;
-      Added(split->parent, split->name);
+      Added(host);
       created = true;
     } else if (!IsFolder(host)) {
       return std::nullopt;
@@ -92,28 +91,32 @@ std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
     host = std::move(*resolved);
     if (host.size() > 1 && host.ends_with('/')) host.pop_back();
   }
-  Folder& folder = folders_[dos_folder];
-  folder.host = host;
+  hosts_[dos_folder] = host;
+  Folder& folder = folders_[host];
   if (created) folder.names.emplace();  // a new folder holds nothing yet
   return host;
 }
 
-HostFolders::HostEntry HostFolders::Entry(const std::string& dos_folder, const std::string& name) {
-  Folder& folder = folders_.at(dos_folder);
-  std::string exact = Join(folder.host, name);
+HostFolders::HostEntry HostFolders::Entry(const std::string& host_folder, const std::string& name) {
+  Folder& folder = folders_.at(host_folder);
+  std::string exact = Join(host_folder, name);
   struct stat info;
   if ((!folder.names || folder.case_twins) && lstat(exact.c_str(), &info) == 0) {
     return {std::move(exact), true};
   }
-  if (!folder.names) List(folder);
+  if (!folder.names) List(host_folder, folder);
   const auto found = folder.names->find(name);
   if (found == folder.names->end()) return {std::move(exact), false};
-  return {Join(folder.host, *found), true};
+  return {Join(host_folder, *found), true};
 }
 
-void HostFolders::Added(const std::string& dos_folder, const std::string& name) {
-  const auto known = folders_.find(dos_folder);
-  if (known != folders_.end() && known->second.names) known->second.names->insert(name);
+void HostFolders::Added(const std::string& host_path) {
+  const std::size_t cut = host_path.rfind('/');
+  const std::string folder_path = cut == 0 ? "/" : host_path.substr(0, cut);
+  const auto known = folders_.find(folder_path);
+  if (known != folders_.end() && known->second.names) {
+    known->second.names->insert(host_path.substr(cut + 1));
+  }
 }
 
 }  // namespace archive

@@ -23,13 +23,13 @@ class HostFolders {
     std::string path;
     bool exists;
   };
-  // The entry `name` of a folder that Ensure returned, on the host: the entry of that name, else
-  // the one whose name matches without regard to case (the first in byte order), else `name` as
-  // it is, which does not exist yet.
-  HostEntry Entry(const std::string& dos_folder, const std::string& name);
+  // The entry `name` of a host folder that Ensure returned: the entry of that name, else the one
+  // whose name matches without regard to case (the first in byte order), else `name` as it is,
+  // which does not exist yet.
+  HostEntry Entry(const std::string& host_folder, const std::string& name);
 
-  // Records that the folder now holds `name`.
-  void Added(const std::string& dos_folder, const std::string& name);
+  // Records that the entry at `host_path`, in a folder that Ensure returned, now exists.
+  void Added(const std::string& host_path);
 
  private:
   // Orders names as the path layer compares them, without regard to case.
@@ -39,16 +39,16 @@ class HostFolders {
   using Names = std::set<std::string, NoCaseLess>;
 
   struct Folder {
-    std::string host;
     std::optional<Names> names;  // read when first needed
     // Names that differ only in case were found: the exact one must then be looked for first.
     bool case_twins = false;
   };
 
   // Reads the names of the folder, one of each spelling that matches without regard to case.
-  static void List(Folder& folder);
+  static void List(const std::string& host_folder, Folder& folder);
 
-  std::map<std::string, Folder> folders_;
+  std::map<std::string, std::string> hosts_;  // DOS folder -> host folder
+  std::map<std::string, Folder> folders_;     // host folder -> what it holds
 };
 
 }  // namespace archive

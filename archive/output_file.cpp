@@ -35,6 +35,22 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos ? "" : path.substr(0, cut + 1);
 }
 
+// An unnamed file is given a name through its descriptor's entry in /proc, which needs /proc.
+bool UnnamedFilesCanBeNamed() {
+  static const bool proc = access("/proc/self/fd", X_OK) == 0;
+  return proc;
+}
+
+// Creates a file under a free temporary name in `folder`; its descriptor, or -1.
+int CreateNamed(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = TemporaryName();
+    const int handle = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle >= 0 || errno != EEXIST) return handle;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, bool may_exist,
@@ -47,23 +63,21 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, bool m
   const bool read_only = exists && !(existing.st_mode & S_IWUSR);
   if (read_only && !replace_read_only) return nullptr;
 
-  std::string host_folder = FolderOf(target);
-  if (host_folder.empty()) host_folder = "./";
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = TemporaryName();
-    const int handle =
-        open((host_folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    // A replaced file keeps its permissions, as it would when overwritten in place; a
-    // read-only one that may be replaced becomes writable, as when its attribute is cleared.
-    if (exists) fchmod(handle, (existing.st_mode & 0777) | (read_only ? S_IWUSR : 0));
-    return std::unique_ptr<OutputFile>(new OutputFile(
-        handle, std::move(host_folder), std::move(name), target, buffer_size, flush_out));
+  std::string folder = FolderOf(target);
+  if (folder.empty()) folder = "./";
+  std::string name;
+  int handle = -1;
+  // A new target can be linked in place of an unnamed file; replacing one takes a rename.
+  if (!exists && UnnamedFilesCanBeNamed()) {
+    handle = open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
   }
-  return nullptr;
+  if (handle < 0) handle = CreateNamed(folder, name);
+  if (handle < 0) return nullptr;
+  // A replaced file keeps its permissions, as it would when overwritten in place; a read-only
+  // one that may be replaced becomes writable, as when its attribute is cleared.
+  if (exists) fchmod(handle, (existing.st_mode & 0777) | (read_only ? S_IWUSR : 0));
+  return std::unique_ptr<OutputFile>(
+      new OutputFile(handle, std::move(folder), std::move(name), target, buffer_size, flush_out));
 }
 
 OutputFile::OutputFile(int handle, std::string host_folder, std::string name,
@@ -79,15 +93,23 @@ OutputFile::OutputFile(int handle, std::string host_folder, std::string name,
 
 OutputFile::~OutputFile() {
   if (committed_) return;
-  CloseFile();
-  unlink((host_folder_ + name_).c_str());
+  FlushFile();
+  close(handle_);
+  // An unnamed file goes with its descriptor.
+  if (!name_.empty()) unlink((host_folder_ + name_).c_str());
 }
 
-void OutputFile::CloseFile() {
+std::string OutputFile::Path() const {
+  return name_.empty() ? "/proc/self/fd/" + std::to_string(handle_) : host_folder_ + name_;
+}
+
+bool OutputFile::Link(const std::string& host_path) const {
+  return linkat(AT_FDCWD, Path().c_str(), AT_FDCWD, host_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+void OutputFile::FlushFile() {
   buffer_.reset();  // writes what is left and, when asked to, puts the data on the disk
   file_.reset();
-  if (handle_ >= 0) close(handle_);
-  handle_ = -1;
 }
 
 size_t OutputFile::Write(const uint8_t* data, size_t size) {
@@ -106,15 +128,29 @@ void OutputFile::SetDate(uint32_t stamp) {
 }
 
 void OutputFile::SetAttributes(uint32_t external_attributes, uint16_t version_made_by) {
-  platform::ApplyArchiveAttributesToHostFile(host_folder_ + name_, external_attributes,
-                                             version_made_by);
+  platform::ApplyArchiveAttributesToHostFile(Path(), external_attributes, version_made_by);
 }
 
 bool OutputFile::Commit() {
-  CloseFile();
-  if (rename((host_folder_ + name_).c_str(), host_target_.c_str()) != 0) return false;
-  committed_ = true;
-  return true;
+  FlushFile();
+  bool named = false;
+  if (name_.empty()) {
+    named = Link(host_target_);
+    // The target appeared meanwhile: the file takes a temporary name to be renamed over it.
+    if (!named && errno == EEXIST) {
+      for (int attempt = 0; attempt < kNameAttempts && name_.empty(); ++attempt) {
+        const std::string name = TemporaryName();
+        if (Link(host_folder_ + name)) name_ = name;
+      }
+    }
+  }
+  if (!named && !name_.empty()) {
+    named = rename((host_folder_ + name_).c_str(), host_target_.c_str()) == 0;
+    if (!named) unlink((host_folder_ + name_).c_str());
+  }
+  close(handle_);
+  committed_ = true;  // named, or removed
+  return named;
 }
 
 }  // namespace archive

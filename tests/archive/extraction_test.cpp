@@ -366,6 +366,18 @@ TEST_F(ExtractionTest, ExistingNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(unzip_.ExtractSelected(), 2);
   EXPECT_EQ(Tree(out_), (std::set<std::string>{"Docs/", "Docs/README.TXT", "Docs/Other.txt"}));
   EXPECT_EQ(ReadHostFile(out_ / "Docs" / "README.TXT"), "new");
+
+  // A folder spelt two ways in one archive is one folder, which knows every file put there.
+  UseArchive({{.name = "NEW/x.txt", .data = "x"},
+              {.name = "new/y.txt", .data = "first"},
+              {.name = "NEW/Y.TXT", .data = "second"}});
+  events_.skipped.clear();
+  unzip_.OverwriteMode = Never;
+  unzip_.DoAll = true;
+  EXPECT_EQ(unzip_.ExtractSelected(), 2);
+  ASSERT_EQ(events_.skipped.size(), 1u);
+  EXPECT_EQ(events_.skipped[0].fname, Dos(out_) + "\\NEW\\Y.TXT");
+  EXPECT_EQ(ReadHostFile(out_ / "NEW" / "y.txt"), "first");
 }
 
 TEST_F(ExtractionTest, PromptMayRenameTheTarget) {
