@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/exception.h"
 #include "platform/host_paths.h"
@@ -236,9 +238,25 @@ const Drive* DriveTable::Holding(std::string_view host_path) const {
 }
 
 DriveTable CurrentDrives() {
+  // Every file access converts a path through the table, so it is built again only when its
+  // source, the variable or the mount table, has changed.
+  thread_local std::string cached_source;
+  thread_local std::optional<DriveTable> cached;
   const char* text = std::getenv("YESARIA_DRIVES");
-  if (text && *text) return DriveTable::Parse(text);
-  return DriveTable::FromMounts(ReadMounts());
+  const bool from_variable = text && *text;
+  std::string source;
+  if (from_variable) {
+    source = std::string("variable:") + text;
+  } else {
+    std::ifstream mounts("/proc/self/mounts");
+    source.assign(std::istreambuf_iterator<char>(mounts), std::istreambuf_iterator<char>());
+    source.insert(0, "mounts:");
+  }
+  if (!cached || source != cached_source) {
+    cached = from_variable ? DriveTable::Parse(text) : DriveTable::FromMounts(ReadMounts());
+    cached_source = std::move(source);
+  }
+  return *cached;
 }
 
 std::string UncOfMountSource(std::string_view source) {

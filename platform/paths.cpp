@@ -171,19 +171,22 @@ std::optional<Location> Locate(std::string_view dos) {
     return Location{share->folder, SplitComponents(share->remainder)};
   }
   DriveTable table = CurrentDrives();
-  std::string current = CurrentDirIn(table);
   char letter;
   std::string below;
-  if (HasDriveLetter(dos)) {
+  if (HasDriveLetter(dos) && dos.size() > 2 && IsSeparator(dos[2])) {
+    // "E:\dir": the common case, which needs no look at the current directory.
+    letter = dos[0];
+    below = std::string(dos.substr(2));
+  } else if (HasDriveLetter(dos)) {
+    std::string current = CurrentDirIn(table);
     letter = dos[0];
     std::string_view rest = dos.substr(2);
     bool on_current = !current.empty() && std::toupper(static_cast<unsigned char>(letter)) ==
                                               static_cast<unsigned char>(current[0]);
     // "E:dir" is relative to the current directory when that is on E:, else to E:'s root.
-    below = (rest.empty() || !IsSeparator(rest[0])) && on_current
-                ? current.substr(2) + "\\" + std::string(rest)
-                : std::string(rest);
+    below = on_current ? current.substr(2) + "\\" + std::string(rest) : std::string(rest);
   } else {
+    std::string current = CurrentDirIn(table);
     if (current.empty()) return std::nullopt;
     letter = current[0];
     below = IsSeparator(dos[0]) ? std::string(dos) : current.substr(2) + "\\" + std::string(dos);
@@ -205,6 +208,25 @@ std::optional<std::string> FindNoCase(const std::string& folder, const std::stri
   }
   closedir(dir);
   return found;
+}
+
+// The host path of `location`, each component matched without regard to case.
+std::string MatchComponents(const Location& location) {
+  std::string path = location.base;
+  bool matching = true;
+  for (const std::string& part : location.parts) {
+    std::string next = JoinHost(path, part);
+    struct stat st;
+    if (matching && lstat(next.c_str(), &st) != 0) {
+      if (std::optional<std::string> found = FindNoCase(path, part)) {
+        next = JoinHost(path, *found);
+      } else {
+        matching = false;  // the rest does not exist yet: keep it as written
+      }
+    }
+    path = std::move(next);
+  }
+  return path;
 }
 
 // True when a folder entry is a file to list: anything but a folder, symbolic links followed
@@ -237,20 +259,12 @@ std::string ExtractFileDrive(std::string_view dos_path) {
 std::optional<std::string> HostPath(std::string_view dos_path) {
   std::optional<Location> location = Locate(dos_path);
   if (!location) return std::nullopt;
+  // A path written in the host's own case needs one look-up instead of one per component.
   std::string path = location->base;
-  bool matching = true;
-  for (const std::string& part : location->parts) {
-    std::string next = JoinHost(path, part);
-    struct stat st;
-    if (matching && lstat(next.c_str(), &st) != 0) {
-      if (std::optional<std::string> found = FindNoCase(path, part)) {
-        next = JoinHost(path, *found);
-      } else {
-        matching = false;  // the rest does not exist yet: keep it as written
-      }
-    }
-    path = std::move(next);
-  }
+  for (const std::string& part : location->parts)
+    path = JoinHost(path, part);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) path = MatchComponents(*location);
   // A trailing separator still says "a folder": "readme.txt\" names no file.
   if (!location->parts.empty() && IsSeparator(dos_path.back())) path += '/';
   return path;

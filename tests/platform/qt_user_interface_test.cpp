@@ -108,7 +108,8 @@ TEST_F(QtUiTest, DialogsGiveDosPaths) {
 
   WhenModal([&](QWidget* modal) {
     auto* dialog = static_cast<QFileDialog*>(modal);
-    dialog->selectFile(QString::fromStdString(Host("Target").string()));
+    // Moving into the folder is immediate; selecting it by name waits on the dialog's model.
+    dialog->setDirectory(QString::fromStdString(Host("Target").string()));
     static_cast<QDialog*>(dialog)->accept();
   });
   EXPECT_EQ(ui.PickFolder("Destination", "E:\\"), "E:\\Target");
