@@ -136,7 +136,7 @@ class Unpack {
     unzip_.SetSortMode(options_.sort);
     unzip_.IncompleteZipMode = options_.incomplete;
     unzip_.DoProcessMessages = false;
-    // Stored paths have "\\" between folders here; the listing shows them with "/".
+    // Stored paths have "\" between folders here; the listing shows them with "/".
     unzip_.FilesList =
         options_.patterns.empty() ? std::vector<std::string>{"*"} : options_.patterns;
     for (std::string& pattern : unzip_.FilesList)
@@ -195,9 +195,10 @@ class Unpack {
       return;
     }
     const std::string base = archive::ChangeFileExt(archive_, "");
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", disk);
-    std::vector<std::string> candidates = {base + "." + number, base + ".z" + (number + 1)};
+    char builtin[16], other[16];
+    std::snprintf(builtin, sizeof builtin, ".%03d", disk);
+    std::snprintf(other, sizeof other, ".z%02d", disk);
+    std::vector<std::string> candidates = {base + builtin, base + other};
     if (disk == sender.NumberOfDisks()) candidates.push_back(archive_);
     for (const std::string& candidate : candidates) {
       if (platform::FileExists(candidate)) {
