@@ -2,6 +2,7 @@
 // queries, failed directory reads, selection, destination folders, the overwrite decision,
 // stored paths that lead outside, failed entries that leave their target alone, dates and
 // attributes, password retries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -153,6 +154,18 @@ TEST_F(ExtractionTest, QueriesAddressTheSortedView) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   unzip_.SetZipName(upper);
   EXPECT_EQ(unzip_.EntryCount(), 2);
+}
+
+TEST_F(ExtractionTest, DirectoryIsReadAgainWhenTheArchiveChanges) {
+  const std::string zip = UseArchive({{.name = "a.txt", .data = "a"}});
+  unzip_.ReadDirectory();
+  EXPECT_EQ(unzip_.EntryCount(), 1);
+  File("test1.zip", MakeZip({{.name = "a.txt", .data = "a"}, {.name = "b.txt"}}).All());
+  const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "test1.zip").c_str(), later, 0), 0);
+  unzip_.ReadDirectory();
+  EXPECT_EQ(unzip_.EntryCount(), 2);
+  EXPECT_EQ(unzip_.ZipName(), zip);
 }
 
 TEST_F(ExtractionTest, Comments) {
