@@ -43,8 +43,12 @@ bool IsFolder(const std::string& host_path) {
 
 }  // namespace
 
-bool HostFolders::NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-  return platform::CompareNoCase(a, b) < 0;
+std::size_t HostFolders::FoldedHash::operator()(const std::string& name) const {
+  return std::hash<std::string>{}(platform::FoldedKey(name));
+}
+
+bool HostFolders::FoldedEqual::operator()(const std::string& a, const std::string& b) const {
+  return platform::FoldedKey(a) == platform::FoldedKey(b);
 }
 
 void HostFolders::List(const std::string& host_folder, Folder& folder) {

@@ -8,8 +8,8 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 namespace archive {
 
@@ -32,11 +32,15 @@ class HostFolders {
   void Added(const std::string& host_path);
 
  private:
-  // Orders names as the path layer compares them, without regard to case.
-  struct NoCaseLess {
+  // Names hashed and compared by their folded form (platform::FoldedKey), so that a set holds
+  // one of each spelling that matches without regard to case.
+  struct FoldedHash {
+    std::size_t operator()(const std::string& name) const;
+  };
+  struct FoldedEqual {
     bool operator()(const std::string& a, const std::string& b) const;
   };
-  using Names = std::set<std::string, NoCaseLess>;
+  using Names = std::unordered_set<std::string, FoldedHash, FoldedEqual>;
 
   struct Folder {
     std::optional<Names> names;  // read when first needed

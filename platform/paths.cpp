@@ -85,16 +85,6 @@ void AppendUtf8(std::string& text, char32_t c) {
   }
 }
 
-// `text` folded as Folded does, written out as UTF-8 again: these keys compare byte by byte in
-// the order of their characters, and a short name's key needs no allocation.
-std::string FoldedKey(std::string_view text) {
-  std::string key;
-  key.reserve(text.size());
-  for (size_t i = 0; i < text.size();)
-    AppendUtf8(key, FoldCase(NextCodePoint(text, i)));
-  return key;
-}
-
 // DOS path text below a root into its components, "." dropped and ".." resolved (never above
 // the root).
 std::vector<std::string> SplitComponents(std::string_view text) {
@@ -353,6 +343,14 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   return Folded(a).compare(Folded(b));
+}
+
+std::string FoldedKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+    AppendUtf8(key, FoldCase(NextCodePoint(text, i)));
+  return key;
 }
 
 }  // namespace platform

@@ -58,4 +58,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 // Case-insensitive comparison of names with the folding described above: < 0, 0 or > 0.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// A name folded as CompareNoCase folds it, as UTF-8: names that match without regard to case
+// have equal keys, and keys compare byte by byte in the order of their characters.
+std::string FoldedKey(std::string_view name);
+
 }  // namespace platform
