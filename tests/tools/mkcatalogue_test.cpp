@@ -2,11 +2,8 @@
 // viewer's data control) and through the independent npm reader mdb-reader; what it refuses
 // it reports with the line.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -19,12 +16,11 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/child_process.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
 #include "viewer/shell/data/data_control.h"
-
-extern char** environ;
 
 namespace tools {
 namespace {
@@ -47,35 +43,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program (no shell) with its output and errors caught in files of `folder`.
-Result RunProgram(const fs::path& folder, const std::vector<std::string>& args) {
-  fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  Result result{status, ReadFile(out), ReadFile(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return result;
-}
+using Result = tests::ProcessResult;
 
 // A table as rows of tokens, the column names first: N for null, S and the UTF-8 bytes in
 // hex for a text, V and the shortest decimal form for a number. The three readers below all
@@ -156,7 +124,7 @@ class WrittenFiles : public ::testing::Test {
 
   Result Mkcatalogue(std::vector<std::string> args) {
     args.insert(args.begin(), (FromEnvironment("YESARIA_BIN") / "mkcatalogue").string());
-    return RunProgram(folder_, args);
+    return tests::RunChild(args, folder_);
   }
 
   // Through npm's mdb-reader; the table names when `table` is empty.
@@ -165,7 +133,7 @@ class WrittenFiles : public ::testing::Test {
     fs::path modules = FromEnvironment("YESARIA_BIN") / ".." / "npm" / "node_modules";
     std::vector<std::string> args{"node", script.string(), modules.string(), file.string()};
     if (!table.empty()) args.push_back(table);
-    Result result = RunProgram(folder_, args);
+    Result result = tests::RunChild(args, folder_);
     EXPECT_EQ(result.status, 0) << result.err;
     Tokens tokens;
     std::istringstream lines(result.out);
