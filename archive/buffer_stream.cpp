@@ -35,8 +35,23 @@ int64_t TS_BufferStream::Correction() const {
   return 0;
 }
 
+int64_t TS_BufferStream::SourcePosition() {
+  if (source_position_ < 0) source_position_ = source_.Position();
+  return source_position_;
+}
+
+std::size_t TS_BufferStream::ReadSource(void* buffer, std::size_t count) {
+  const std::size_t got = source_.Read(buffer, count);
+  if (source_position_ >= 0) source_position_ += static_cast<int64_t>(got);
+  return got;
+}
+
+void TS_BufferStream::SeekSource(int64_t target) {
+  source_position_ = source_.Seek(target, platform::soFromBeginning);
+}
+
 bool TS_BufferStream::FillBuffer() {
-  const std::size_t got = source_.Read(buffer_.get(), static_cast<std::size_t>(buffer_size_));
+  const std::size_t got = ReadSource(buffer_.get(), static_cast<std::size_t>(buffer_size_));
   current_ = 0;
   end_ = got;
   state_ = got > 0 ? BufferState::Reading : BufferState::Idle;
@@ -46,7 +61,9 @@ bool TS_BufferStream::FillBuffer() {
 
 bool TS_BufferStream::FlushBuffer() {
   const std::size_t pending = current_ == kNone ? 0 : current_;
-  const bool accepted = source_.Write(buffer_.get(), pending) == pending;
+  const std::size_t written = source_.Write(buffer_.get(), pending);
+  if (source_position_ >= 0) source_position_ += static_cast<int64_t>(written);
+  const bool accepted = written == pending;
   current_ = 0;
   state_ = BufferState::Idle;
   if (OnFlushBuffer) OnFlushBuffer(*this);
@@ -65,7 +82,7 @@ std::size_t TS_BufferStream::ReadThroughBuffer(void* buffer, std::size_t count) 
     if (current_ == end_ && count - copied >= kDirectRead) {
       // A large request with nothing buffered goes straight to the source: the bytes are
       // copied once instead of twice, and one call per request costs little beside the copy.
-      const std::size_t n = source_.Read(out + copied, count - copied);
+      const std::size_t n = ReadSource(out + copied, count - copied);
       copied += n;
       current_ = kNone;
       state_ = BufferState::Idle;
@@ -83,8 +100,7 @@ std::size_t TS_BufferStream::ReadThroughBuffer(void* buffer, std::size_t count) 
 std::size_t TS_BufferStream::Write(const void* buffer, std::size_t count) {
   if (state_ != BufferState::Writing) {
     // Read-ahead data is dropped: the source goes back to where this stream stands.
-    if (state_ == BufferState::Reading)
-      source_.Seek(source_.Position() + Correction(), platform::soFromBeginning);
+    if (state_ == BufferState::Reading) SeekSource(SourcePosition() + Correction());
     current_ = 0;
     end_ = static_cast<std::size_t>(buffer_size_);
     state_ = BufferState::Idle;
@@ -108,7 +124,7 @@ std::size_t TS_BufferStream::Write(const void* buffer, std::size_t count) {
 }
 
 int64_t TS_BufferStream::Seek(int64_t offset, int origin) {
-  const int64_t current = source_.Position() + Correction();
+  const int64_t current = SourcePosition() + Correction();
   int64_t target;
   switch (origin) {
     case platform::soFromBeginning:
@@ -125,14 +141,14 @@ int64_t TS_BufferStream::Seek(int64_t offset, int origin) {
   }
   if (target == current) return current;
   if (state_ == BufferState::Writing && !FlushBuffer()) throw EStreamError("\\012Seek error");
-  source_.Seek(target, platform::soFromBeginning);
+  SeekSource(target);
   current_ = kNone;
   state_ = BufferState::Idle;
   return target;
 }
 
 int64_t TS_BufferStream::Size() {
-  return std::max(source_.Size(), source_.Position() + Correction());
+  return std::max(source_.Size(), SourcePosition() + Correction());
 }
 
 void TS_BufferStream::PutBack(uint8_t byte) {

@@ -80,6 +80,11 @@ class TS_BufferStream : public platform::TStream {
   std::size_t ReadThroughBuffer(void* buffer, std::size_t count);
   // The distance from the source's position to this stream's position.
   int64_t Correction() const;
+  // The source's position is followed here instead of asked for: asking costs a system call,
+  // and the directory read asks once per record. Unknown (-1) until first needed.
+  int64_t SourcePosition();
+  std::size_t ReadSource(void* buffer, std::size_t count);
+  void SeekSource(int64_t target);
 
   platform::TStream& source_;
   const int32_t buffer_size_;
@@ -89,6 +94,7 @@ class TS_BufferStream : public platform::TStream {
   BufferState state_ = BufferState::Idle;
   bool flush_on_destroy_ = false;
   bool written_ = false;
+  int64_t source_position_ = -1;
 };
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "launcher/class_library.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,8 +110,11 @@ void OleCheck(platform::HRESULT result) {
 }
 
 bool DeleteFile(const std::string& path) {
+  // One resolution of the name: for a missing file it reads the whole folder.
   std::optional<std::string> host = platform::HostPath(path);
-  return host && platform::FileExists(path) && unlink(host->c_str()) == 0;
+  struct stat st;
+  return host && stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+         unlink(host->c_str()) == 0;
 }
 
 }  // namespace launcher

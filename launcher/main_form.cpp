@@ -118,8 +118,9 @@ std::string TForm1::GetTempFolder() {
 void TForm1::ExtractZippedFile() {
   ArchiveCopyFailed = false;
   const std::string scratch = WorkDir + kScratchArchive;
-  if (platform::FileExists(scratch)) DeleteFile(scratch);
-  if (platform::FileExists(scratch)) return;
+  // A leftover copy that cannot be deleted is used as it stands.
+  if (platform::FileExists(scratch) && !DeleteFile(scratch) && platform::FileExists(scratch))
+    return;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) {
     Application.Terminate();

@@ -151,9 +151,8 @@ std::time_t DateTimeToFileTime(double date_time) {
 }
 
 std::optional<uint32_t> FileDosDateTime(std::string_view dos_path) {
-  std::optional<std::string> host = HostPath(dos_path);
   struct stat st;
-  if (!host || stat(host->c_str(), &st) != 0) return std::nullopt;
+  if (!StatHost(dos_path, st)) return std::nullopt;
   return FileTimeToDosDateTime(st.st_mtime);
 }
 

@@ -228,9 +228,17 @@ bool IsListedFile(int folder, const dirent& entry) {
   return fstatat(folder, entry.d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool StatHost(std::string_view dos_path, struct stat& st) {
-  std::optional<std::string> host = HostPath(dos_path);
-  return host && stat(host->c_str(), &st) == 0;
+std::string PathAsWritten(const Location& location) {
+  std::string path = location.base;
+  for (const std::string& part : location.parts)
+    path = JoinHost(path, part);
+  return path;
+}
+
+// A trailing separator still says "a folder": "readme.txt\" names no file.
+std::string WithFolderMark(std::string path, const Location& location, std::string_view dos_path) {
+  if (!location.parts.empty() && IsSeparator(dos_path.back())) path += '/';
+  return path;
 }
 
 }  // namespace
@@ -250,14 +258,21 @@ std::optional<std::string> HostPath(std::string_view dos_path) {
   std::optional<Location> location = Locate(dos_path);
   if (!location) return std::nullopt;
   // A path written in the host's own case needs one look-up instead of one per component.
-  std::string path = location->base;
-  for (const std::string& part : location->parts)
-    path = JoinHost(path, part);
+  std::string path = PathAsWritten(*location);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) path = MatchComponents(*location);
-  // A trailing separator still says "a folder": "readme.txt\" names no file.
-  if (!location->parts.empty() && IsSeparator(dos_path.back())) path += '/';
-  return path;
+  return WithFolderMark(std::move(path), *location, dos_path);
+}
+
+bool StatHost(std::string_view dos_path, struct stat& st) {
+  std::optional<Location> location = Locate(dos_path);
+  if (!location) return false;
+  // A path that exists as written is the one HostPath gives: its status comes with the same
+  // look-up. Only a miss needs the matching without regard to case.
+  if (stat(WithFolderMark(PathAsWritten(*location), *location, dos_path).c_str(), &st) == 0)
+    return true;
+  const std::string matched = WithFolderMark(MatchComponents(*location), *location, dos_path);
+  return stat(matched.c_str(), &st) == 0;
 }
 
 std::optional<std::string> DosPath(std::string_view host_path) {
@@ -318,7 +333,8 @@ std::vector<std::string> ListFiles(std::string_view dos_pattern) {
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  std::u32string p = Folded(pattern == "*.*" ? "*" : pattern);
+  if (pattern == "*" || pattern == "*.*") return true;
+  std::u32string p = Folded(pattern);
   std::u32string n = Folded(name);
   // Greedy scan; on a mismatch the last star swallows one more character and the scan resumes.
   size_t pi = 0, ni = 0, star = std::u32string::npos, resume = 0;
@@ -342,7 +358,14 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
-  return Folded(a).compare(Folded(b));
+  // Character by character: most names differ early, and nothing is allocated.
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = FoldCase(NextCodePoint(a, i));
+    const char32_t y = FoldCase(NextCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return static_cast<int>(i < a.size()) - static_cast<int>(j < b.size());
 }
 
 std::string FoldedKey(std::string_view text) {

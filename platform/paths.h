@@ -11,6 +11,7 @@
 // first in byte order. Case folding covers ASCII and the Latin-1 letters (UTF-8 "Á" finds "á").
 #pragma once
 
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string ExtractFileDrive(std::string_view dos_path);
 // stays (so "readme.txt\" names no file). Nothing for an empty path, and when the drive does
 // not exist (or, for a path without a drive, when the current directory lies on no drive).
 std::optional<std::string> HostPath(std::string_view dos_path);
+
+// The status (symbolic links followed) of the file that HostPath names; false when there is
+// none. One look-up for a path written in the host's own case.
+bool StatHost(std::string_view dos_path, struct stat& st);
 
 // The DOS path of a host path (relative ones start at the host's current directory), through
 // the drive whose folder is its longest prefix: "/media/ann/DISC/setup.exe" -> "E:\setup.exe".
