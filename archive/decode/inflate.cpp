@@ -7,6 +7,7 @@
 // The output goes into the 32768-byte window, which is written out each time it fills and once
 // after the final block. Any error stops the decoder at once without writing the window: the
 // CRC check then rejects the entry.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -290,13 +291,24 @@ class Inflater {
     return entry;
   }
 
-  // Copies a match one byte at a time, through the window's wrap and its end.
+  // Copies a match through the window's wrap and its end: in runs that meet neither end, each
+  // copied whole when its source and destination are apart, else byte by byte, which repeats
+  // a source that overlaps its destination as the format wants.
   [[gnu::noinline]] bool CopyMatchSlow(unsigned distance, unsigned length) {
     if (!wrapped_ && distance > pos_) return false;  // reaches before the start of the output
     unsigned from = (pos_ - distance) & (kWindowSize - 1);
-    while (length-- > 0) {
-      window_[pos_++] = window_[from];
-      from = (from + 1) & (kWindowSize - 1);
+    while (length > 0) {
+      const unsigned run = std::min({length, kWindowSize - pos_, kWindowSize - from});
+      const unsigned apart = from > pos_ ? from - pos_ : pos_ - from;
+      if (apart >= run) {
+        std::memcpy(window_ + pos_, window_ + from, run);
+      } else {
+        for (unsigned i = 0; i < run; ++i)
+          window_[pos_ + i] = window_[from + i];
+      }
+      pos_ += run;
+      from = (from + run) & (kWindowSize - 1);
+      length -= run;
       if (pos_ == kWindowSize) WindowFull();
     }
     return true;
