@@ -128,7 +128,7 @@ void OutputFile::SetDate(uint32_t stamp) {
 }
 
 void OutputFile::SetAttributes(uint32_t external_attributes, uint16_t version_made_by) {
-  platform::ApplyArchiveAttributesToHostFile(Path(), external_attributes, version_made_by);
+  platform::ApplyArchiveAttributesToHandle(handle_, external_attributes, version_made_by);
 }
 
 bool OutputFile::Commit() {

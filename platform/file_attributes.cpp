@@ -85,14 +85,36 @@ std::optional<DWORD> ParseText(std::span<const std::uint8_t> text) {
   return attributes;
 }
 
+// A file reached by its host path, or through an open handle when it has one: a handle spares
+// the path's look-up and also reaches a file that has no name yet.
+struct HostFile {
+  const std::string& path;
+  int handle = -1;
+
+  int Stat(struct stat& info) const {
+    return handle >= 0 ? fstat(handle, &info) : stat(path.c_str(), &info);
+  }
+  int ChangeMode(mode_t mode) const {
+    return handle >= 0 ? fchmod(handle, mode) : chmod(path.c_str(), mode);
+  }
+  ssize_t GetAttribute(void* value, std::size_t size) const {
+    return handle >= 0 ? fgetxattr(handle, kDosAttributeName, value, size)
+                       : getxattr(path.c_str(), kDosAttributeName, value, size);
+  }
+  int SetAttribute(const void* value, std::size_t size) const {
+    return handle >= 0 ? fsetxattr(handle, kDosAttributeName, value, size, 0)
+                       : setxattr(path.c_str(), kDosAttributeName, value, size, 0);
+  }
+};
+
 // The raw "user.DOSATTRIB" value of a file; empty when it has none.
-std::vector<std::uint8_t> DosAttributeValue(const std::string& host_path) {
+std::vector<std::uint8_t> DosAttributeValue(const HostFile& file) {
   std::vector<std::uint8_t> value;
   for (;;) {
-    ssize_t size = getxattr(host_path.c_str(), kDosAttributeName, nullptr, 0);
+    ssize_t size = file.GetAttribute(nullptr, 0);
     if (size <= 0) return {};
     value.resize(static_cast<std::size_t>(size));
-    ssize_t length = getxattr(host_path.c_str(), kDosAttributeName, value.data(), value.size());
+    ssize_t length = file.GetAttribute(value.data(), value.size());
     if (length >= 0) {
       value.resize(static_cast<std::size_t>(length));
       return value;
@@ -104,15 +126,13 @@ std::vector<std::uint8_t> DosAttributeValue(const std::string& host_path) {
 // Stores the hidden, system and archive bits of `attributes` (with read-only and folder as the
 // file shows them, as Samba keeps them). A file without the attribute gets one only when a bit
 // is set. File systems without user extended attributes lose the bits silently.
-bool WriteDosAttribute(const std::string& host_path, DWORD attributes, bool folder) {
-  std::vector<std::uint8_t> old = DosAttributeValue(host_path);
+bool WriteDosAttribute(const HostFile& file, DWORD attributes, bool folder) {
+  std::vector<std::uint8_t> old = DosAttributeValue(file);
   if (old.empty() && (attributes & kKeptInAttribute) == 0) return true;
   DWORD stored = attributes & (kKeptInAttribute | FILE_ATTRIBUTE_READONLY);
   if (folder) stored = (stored & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_DIRECTORY;
   auto value = FormatDosAttribute(stored, old);
-  if (setxattr(host_path.c_str(), kDosAttributeName, value.data(), value.size(), 0) == 0) {
-    return true;
-  }
+  if (file.SetAttribute(value.data(), value.size()) == 0) return true;
   if (errno == ENOTSUP || errno == EPERM) return true;
   return FailWithErrno(errno);
 }
@@ -138,9 +158,30 @@ bool Locate(const std::string& dos_path, std::string& host_path, struct stat& in
   return stat(host_path.c_str(), &info) == 0 || FailWithPathErrno(errno, host_path);
 }
 
-bool ChangeMode(const std::string& host_path, const struct stat& info, mode_t mode) {
+bool ChangeMode(const HostFile& file, const struct stat& info, mode_t mode) {
   if ((info.st_mode & 07777) == mode) return true;
-  return chmod(host_path.c_str(), mode) == 0 || FailWithErrno(errno);
+  return file.ChangeMode(mode) == 0 || FailWithErrno(errno);
+}
+
+bool ApplyArchiveAttributesTo(const HostFile& file, DWORD external_attributes,
+                              std::uint16_t version_made_by) {
+  constexpr int kMadeOnUnix = 3;
+  struct stat info;
+  if (file.Stat(info) != 0) return FailWithPathErrno(errno, file.path);
+  bool folder = S_ISDIR(info.st_mode);
+  mode_t unix_mode = static_cast<mode_t>(external_attributes >> 16) & 0777;
+  mode_t mode;
+  if (version_made_by >> 8 == kMadeOnUnix && unix_mode != 0) {
+    mode = unix_mode;
+  } else {
+    mode = external_attributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
+    if (folder) mode |= 0111;
+    mode &= ~CurrentUmask() & ~static_cast<mode_t>(S_IWOTH);
+  }
+  if (!ChangeMode(file, info, mode)) return false;
+  DWORD attributes = external_attributes & 0xFF;
+  if (!(mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return WriteDosAttribute(file, attributes, folder);
 }
 
 }  // namespace
@@ -179,7 +220,8 @@ DWORD GetFileAttributesA(const std::string& dos_path) {
   std::string host_path;
   struct stat info;
   if (!Locate(dos_path, host_path, info)) return INVALID_FILE_ATTRIBUTES;
-  DWORD attributes = ParseDosAttribute(DosAttributeValue(host_path)).value_or(0) & kKeptInAttribute;
+  DWORD attributes =
+      ParseDosAttribute(DosAttributeValue(HostFile{host_path})).value_or(0) & kKeptInAttribute;
   if (S_ISDIR(info.st_mode)) {
     attributes |= FILE_ATTRIBUTE_DIRECTORY;
   } else if (!(info.st_mode & S_IWUSR)) {
@@ -200,9 +242,9 @@ bool SetFileAttributesA(const std::string& dos_path, DWORD attributes) {
     } else if (!(mode & S_IWUSR)) {
       mode |= S_IWUSR;
     }
-    if (!ChangeMode(host_path, info, mode)) return false;
+    if (!ChangeMode(HostFile{host_path}, info, mode)) return false;
   }
-  return WriteDosAttribute(host_path, attributes, folder);
+  return WriteDosAttribute(HostFile{host_path}, attributes, folder);
 }
 
 bool ApplyArchiveAttributes(const std::string& dos_path, DWORD external_attributes,
@@ -212,28 +254,13 @@ bool ApplyArchiveAttributes(const std::string& dos_path, DWORD external_attribut
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  return ApplyArchiveAttributesToHostFile(*host_path, external_attributes, version_made_by);
+  return ApplyArchiveAttributesTo(HostFile{*host_path}, external_attributes, version_made_by);
 }
 
-bool ApplyArchiveAttributesToHostFile(const std::string& host_path, DWORD external_attributes,
-                                      std::uint16_t version_made_by) {
-  constexpr int kMadeOnUnix = 3;
-  struct stat info;
-  if (stat(host_path.c_str(), &info) != 0) return FailWithPathErrno(errno, host_path);
-  bool folder = S_ISDIR(info.st_mode);
-  mode_t unix_mode = static_cast<mode_t>(external_attributes >> 16) & 0777;
-  mode_t mode;
-  if (version_made_by >> 8 == kMadeOnUnix && unix_mode != 0) {
-    mode = unix_mode;
-  } else {
-    mode = external_attributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
-    if (folder) mode |= 0111;
-    mode &= ~CurrentUmask() & ~static_cast<mode_t>(S_IWOTH);
-  }
-  if (!ChangeMode(host_path, info, mode)) return false;
-  DWORD attributes = external_attributes & 0xFF;
-  if (!(mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  return WriteDosAttribute(host_path, attributes, folder);
+bool ApplyArchiveAttributesToHandle(int handle, DWORD external_attributes,
+                                    std::uint16_t version_made_by) {
+  const std::string no_path;
+  return ApplyArchiveAttributesTo(HostFile{no_path, handle}, external_attributes, version_made_by);
 }
 
 }  // namespace platform

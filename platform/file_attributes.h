@@ -48,9 +48,9 @@ bool SetFileAttributesA(const std::string& dos_path, DWORD attributes);
 bool ApplyArchiveAttributes(const std::string& dos_path, DWORD external_attributes,
                             std::uint16_t version_made_by);
 
-// The same for a file named by its host path, for callers that have resolved it already.
-bool ApplyArchiveAttributesToHostFile(const std::string& host_path, DWORD external_attributes,
-                                      std::uint16_t version_made_by);
+// The same for a file open under `handle`, which need not have a name yet.
+bool ApplyArchiveAttributesToHandle(int handle, DWORD external_attributes,
+                                    std::uint16_t version_made_by);
 
 // The value of a "user.DOSATTRIB" attribute, which Samba writes in one of two forms: the
 // attributes alone as hexadecimal text ("0x22", with or without a closing NUL), or that text
