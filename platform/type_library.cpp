@@ -5,29 +5,12 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/byte_view.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
 namespace platform {
 namespace {
-
-class Bytes {
- public:
-  explicit Bytes(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= data_.size() && count <= data_.size() - offset;
-  }
-  std::uint32_t U8(std::size_t at) const { return data_[at]; }
-  std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
-  std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
-  std::string Text(std::size_t at, std::size_t count) const {
-    return {data_.begin() + static_cast<std::ptrdiff_t>(at),
-            data_.begin() + static_cast<std::ptrdiff_t>(at + count)};
-  }
-
- private:
-  std::span<const std::uint8_t> data_;
-};
 
 // The newer format starts with a header of 32-bit fields (0x54 bytes):
 //   0x08 offset of the library's GUID in the GUID table    0x0C locale
@@ -45,14 +28,14 @@ constexpr std::uint32_t kHelpDllFlag = 0x100;
 constexpr std::size_t kGuidTable = 5, kNameTable = 7, kStringTable = 8, kSegments = 15;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-std::optional<std::size_t> SegmentStart(const Bytes& file, std::size_t directory,
+std::optional<std::size_t> SegmentStart(const ByteView& file, std::size_t directory,
                                         std::size_t segment) {
   std::uint32_t offset = file.U32(directory + segment * 16);
   if (offset == kNone || !file.Has(offset, 0)) return std::nullopt;
   return offset;
 }
 
-std::optional<TypeLibrary> ReadMsft(const Bytes& file) {
+std::optional<TypeLibrary> ReadMsft(const ByteView& file) {
   if (!file.Has(0, kHeaderSize)) return std::nullopt;
   TypeLibrary library;
   library.format = "MSFT";
@@ -102,7 +85,7 @@ std::optional<TypeLibrary> ReadMsft(const Bytes& file) {
 }  // namespace
 
 std::optional<TypeLibrary> ReadTypeLibrary(std::span<const std::uint8_t> data) {
-  Bytes file(data);
+  ByteView file(data);
   if (!file.Has(0, 4)) return std::nullopt;
   std::string signature = file.Text(0, 4);
   if (signature == "MSFT") return ReadMsft(file);

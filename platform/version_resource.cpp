@@ -7,32 +7,10 @@
 
 #include <algorithm>
 
+#include "platform/byte_view.h"
+
 namespace platform {
 namespace {
-
-// Little-endian reads from a byte range; every read is preceded by a Has() check.
-class Bytes {
- public:
-  explicit Bytes(std::span<const std::uint8_t> data) : data_(data) {}
-
-  bool Has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= data_.size() && count <= data_.size() - offset;
-  }
-  std::uint16_t U16(std::size_t offset) const {
-    return static_cast<std::uint16_t>(data_[offset] | data_[offset + 1] << 8);
-  }
-  std::uint32_t U32(std::size_t offset) const {
-    return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2))
-                                                         << 16;
-  }
-  std::span<const std::uint8_t> Sub(std::size_t offset, std::size_t count) const {
-    return data_.subspan(offset, count);
-  }
-  std::size_t Size() const { return data_.size(); }
-
- private:
-  std::span<const std::uint8_t> data_;
-};
 
 // --- PE image: headers, sections and the resource tree ---------------------------------------
 //
@@ -56,7 +34,7 @@ struct Image {
   std::uint32_t resource_size = 0;
 };
 
-bool ReadHeaders(const Bytes& file, Image& image) {
+bool ReadHeaders(const ByteView& file, Image& image) {
   if (!file.Has(0, 0x40) || file.U16(0) != 0x5A4D) return false;  // "MZ"
   std::uint32_t pe = file.U32(0x3C);
   if (!file.Has(pe, 24) || file.U32(pe) != 0x00004550) return false;  // "PE\0\0"
@@ -89,7 +67,7 @@ bool ReadHeaders(const Bytes& file, Image& image) {
 
 // The bytes of the file that hold the `size` bytes at `rva` (fewer when the section's raw data
 // ends first); empty when no section holds the address.
-std::span<const std::uint8_t> AtRva(const Bytes& file, const Image& image, std::uint32_t rva,
+std::span<const std::uint8_t> AtRva(const ByteView& file, const Image& image, std::uint32_t rva,
                                     std::uint32_t size) {
   for (std::uint32_t i = 0; i < image.section_count; ++i) {
     std::size_t header = image.section_table + i * kSectionHeaderSize;
@@ -118,7 +96,7 @@ constexpr std::uint32_t kVersionName = 1;   // VS_VERSION_INFO
 
 // The offset field of the entry numbered `id` in the directory at `directory`, or of its first
 // entry when `id` is absent and `first_if_absent`; 0 when there is none.
-std::uint32_t FindEntry(const Bytes& resources, std::uint32_t directory, std::uint32_t id,
+std::uint32_t FindEntry(const ByteView& resources, std::uint32_t directory, std::uint32_t id,
                         bool first_if_absent) {
   if (!resources.Has(directory, 16)) return 0;
   std::uint32_t count = resources.U16(directory + 12) + resources.U16(directory + 14);
@@ -153,7 +131,7 @@ std::size_t Align4(std::size_t offset) {
 }
 
 // Reads the block at `start`, which must end by `limit`.
-std::optional<Block> ReadBlock(const Bytes& info, std::size_t start, std::size_t limit) {
+std::optional<Block> ReadBlock(const ByteView& info, std::size_t start, std::size_t limit) {
   if (!info.Has(start, 6)) return std::nullopt;
   std::size_t length = info.U16(start);
   if (length < 6 || start + length > limit) return std::nullopt;
@@ -187,7 +165,7 @@ void AppendUtf8(std::string& out, std::uint32_t code_point) {
 
 // The NUL-terminated UTF-16 text at `start`, cut at `end`, in UTF-8; unpaired surrogates become
 // U+FFFD.
-std::string Utf16Text(const Bytes& info, std::size_t start, std::size_t end) {
+std::string Utf16Text(const ByteView& info, std::size_t start, std::size_t end) {
   std::string text;
   for (std::size_t i = start; i + 2 <= end; i += 2) {
     std::uint32_t unit = info.U16(i);
@@ -212,7 +190,7 @@ bool SameKey(std::string_view a, std::string_view b) {
   });
 }
 
-std::optional<Block> FindChild(const Bytes& info, const Block& parent, std::string_view key) {
+std::optional<Block> FindChild(const ByteView& info, const Block& parent, std::string_view key) {
   for (std::size_t at = parent.children; at < parent.end;) {
     auto child = ReadBlock(info, at, parent.end);
     if (!child) return std::nullopt;
@@ -225,10 +203,10 @@ std::optional<Block> FindChild(const Bytes& info, const Block& parent, std::stri
 }  // namespace
 
 std::vector<std::uint8_t> ExtractVersionResource(std::span<const std::uint8_t> data) {
-  Bytes file(data);
+  ByteView file(data);
   Image image;
   if (!ReadHeaders(file, image)) return {};
-  Bytes resources(AtRva(file, image, image.resource_rva, image.resource_size));
+  ByteView resources(AtRva(file, image, image.resource_rva, image.resource_size));
   std::uint32_t names = FindEntry(resources, 0, kVersionType, false);
   if (!(names & kHighBit)) return {};
   std::uint32_t languages = FindEntry(resources, names & ~kHighBit, kVersionName, true);
@@ -259,7 +237,7 @@ std::vector<std::uint8_t> ReadVersionResource(const std::string& path) {
 
 std::optional<std::string> QueryVersionString(std::span<const std::uint8_t> data,
                                               std::string_view sub_block) {
-  Bytes info(data);
+  ByteView info(data);
   auto block = ReadBlock(info, 0, data.size());
   while (block && !sub_block.empty()) {
     std::size_t separator = sub_block.find('\\');
