@@ -10,40 +10,12 @@ Control::Control(QWidget* parent, Kind kind) : QWidget(parent), kind_(kind) {
   Layout();
 }
 
-void Control::SetLeft(float left) {
-  left_ = left;
-  Layout();
-}
-
-void Control::SetTop(float top) {
-  top_ = top;
-  Layout();
-}
-
-void Control::SetWidth(float width) {
-  width_ = width;
-  Layout();
-}
-
-void Control::SetHeight(float height) {
-  height_ = height;
-  Layout();
-}
-
-void Control::Place(float left, float top, float width, float height) {
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  Layout();
-}
-
 // Both edges are rounded, not the size, so controls that meet in twips meet on screen.
 void Control::Layout() {
-  const int x = ToPixels(left_);
-  const int y = ToPixels(top_);
-  setGeometry(x, y, std::max(0, ToPixels(left_ + width_) - x),
-              std::max(0, ToPixels(top_ + height_) - y));
+  const int x = ToPixels(Left());
+  const int y = ToPixels(Top());
+  setGeometry(x, y, std::max(0, ToPixels(Left() + Width()) - x),
+              std::max(0, ToPixels(Top() + Height()) - y));
 }
 
 void StackFrontToBack(const std::vector<Control*>& front_to_back) {

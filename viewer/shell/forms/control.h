@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <vector>
 
+#include "viewer/shell/forms/placement.h"
+
 namespace viewer::forms {
 
-class Control : public QWidget {
+class Control : public QWidget, public Placement {
   Q_OBJECT
 
  public:
@@ -20,16 +22,6 @@ class Control : public QWidget {
 
   Kind ControlKind() const { return kind_; }
 
-  float Left() const { return left_; }
-  float Top() const { return top_; }
-  float Width() const { return width_; }
-  float Height() const { return height_; }
-  void SetLeft(float left);
-  void SetTop(float top);
-  void SetWidth(float width);
-  void SetHeight(float height);
-  void Place(float left, float top, float width, float height);
-
   // The control's own setting, whether or not its screen is on display.
   bool Visible() const { return !isHidden(); }
   void SetVisible(bool visible) { setVisible(visible); }
@@ -40,10 +32,9 @@ class Control : public QWidget {
   void Refresh() { repaint(); }
 
  private:
-  void Layout();
+  void Layout() override;
 
   Kind kind_;
-  float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
 // Stacks sibling controls, listed from front to back: each is drawn over every one listed after

@@ -31,26 +31,6 @@ void Form::Hide() {
   runtime_.Forget(*this);
 }
 
-void Form::SetLeft(float left) {
-  left_ = left;
-  Layout();
-}
-
-void Form::SetTop(float top) {
-  top_ = top;
-  Layout();
-}
-
-void Form::SetWidth(float width) {
-  width_ = width;
-  Layout();
-}
-
-void Form::SetHeight(float height) {
-  height_ = height;
-  Layout();
-}
-
 void Form::SetMousePointer(int pointer) {
   pointer_ = pointer;
   ShowPointer(*this, pointer);
@@ -61,11 +41,8 @@ void Form::Design(const QString& caption, const QColor& background, float width,
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, background);
   setPalette(palette);
-  width_ = width;
-  height_ = height;
-  left_ = (runtime_.ScreenWidth() - width) / 2;
-  top_ = (runtime_.ScreenHeight() - height) / 2;
-  Layout();
+  Place((runtime_.ScreenWidth() - width) / 2, (runtime_.ScreenHeight() - height) / 2, width,
+        height);
 }
 
 void Form::closeEvent(QCloseEvent* event) {
@@ -74,9 +51,9 @@ void Form::closeEvent(QCloseEvent* event) {
 }
 
 void Form::Layout() {
-  const QRect area(ToPixels(left_), ToPixels(top_), ToPixels(width_), ToPixels(height_));
-  const bool covers_display = left_ <= 0 && top_ <= 0 && width_ >= runtime_.ScreenWidth() &&
-                              height_ >= runtime_.ScreenHeight();
+  const QRect area(ToPixels(Left()), ToPixels(Top()), ToPixels(Width()), ToPixels(Height()));
+  const bool covers_display = Left() <= 0 && Top() <= 0 && Width() >= runtime_.ScreenWidth() &&
+                              Height() >= runtime_.ScreenHeight();
   if (covers_display != windowFlags().testFlag(Qt::FramelessWindowHint)) {
     // Changing the frame re-creates the window, which hides it.
     const bool shown = isVisible();

@@ -11,11 +11,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "viewer/shell/forms/placement.h"
+
 namespace viewer::forms {
 
 class Runtime;
 
-class Form : public QWidget {
+class Form : public QWidget, public Placement {
   Q_OBJECT
 
  public:
@@ -25,15 +27,6 @@ class Form : public QWidget {
   void Show();
   void Hide();
   bool Loaded() const { return loaded_; }
-
-  float Left() const { return left_; }
-  float Top() const { return top_; }
-  float Width() const { return width_; }
-  float Height() const { return height_; }
-  void SetLeft(float left);
-  void SetTop(float top);
-  void SetWidth(float width);
-  void SetHeight(float height);
 
   // Repaints the screen at once.
   void Refresh() { repaint(); }
@@ -57,10 +50,9 @@ class Form : public QWidget {
   Runtime& runtime_;
 
  private:
-  void Layout();
+  void Layout() override;
 
   bool loaded_ = false;
-  float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   int pointer_ = 0;
 };
 
