@@ -246,10 +246,16 @@ void Studio::Turned(const QPainterPath& path) {
   Rim(path);
 }
 
-void Studio::Flat(const QPainterPath& path) {
+// A gradient across the filled shape, from its side towards the light to the far side.
+QLinearGradient Studio::AcrossFromLight() const {
   const QPointF towards(0.5 + view_.light.x() * 0.5, 0.5 + view_.light.y() * 0.5);
   QLinearGradient gradient(towards, QPointF(1, 1) - towards);
   gradient.setCoordinateMode(QGradient::ObjectMode);
+  return gradient;
+}
+
+void Studio::Flat(const QPainterPath& path) {
+  QLinearGradient gradient = AcrossFromLight();
   gradient.setColorAt(0, Shade(view_.raking ? 1.0 : 1.02));
   gradient.setColorAt(1, Shade(view_.raking ? 0.62 : 0.82));
   painter_.fillPath(path, gradient);
@@ -257,9 +263,7 @@ void Studio::Flat(const QPainterPath& path) {
 }
 
 void Studio::Hollow(const QPainterPath& path) {
-  const QPointF towards(0.5 + view_.light.x() * 0.5, 0.5 + view_.light.y() * 0.5);
-  QLinearGradient gradient(towards, QPointF(1, 1) - towards);
-  gradient.setCoordinateMode(QGradient::ObjectMode);
+  QLinearGradient gradient = AcrossFromLight();
   gradient.setColorAt(0, QColor(14, 12, 12));
   gradient.setColorAt(0.6, QColor(34, 31, 29));
   gradient.setColorAt(1, QColor(88, 82, 76));

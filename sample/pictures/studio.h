@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSizeF>
@@ -87,6 +88,7 @@ class Studio {
  private:
   void SoftFill(const QPainterPath& device_path, QColor colour, double blur);
   QPointF AwayFromLight(double distance) const;
+  QLinearGradient AcrossFromLight() const;
   void Rim(const QPainterPath& path);
 
   QImage image_;
