@@ -11,6 +11,7 @@
 
 #include "platform/drives.h"
 #include "platform/host_paths.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -65,24 +66,6 @@ std::u32string Folded(std::string_view text) {
   for (size_t i = 0; i < text.size();)
     folded += FoldCase(NextCodePoint(text, i));
   return folded;
-}
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // DOS path text below a root into its components, "." dropped and ".." resolved (never above

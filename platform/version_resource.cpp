@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/byte_view.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -145,42 +146,13 @@ std::optional<Block> ReadBlock(const ByteView& info, std::size_t start, std::siz
   return block;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | code_point >> 6);
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | code_point >> 12);
-    out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code_point >> 18);
-    out += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // The NUL-terminated UTF-16 text at `start`, cut at `end`, in UTF-8; unpaired surrogates become
 // U+FFFD.
 std::string Utf16Text(const ByteView& info, std::size_t start, std::size_t end) {
-  std::string text;
-  for (std::size_t i = start; i + 2 <= end; i += 2) {
-    std::uint32_t unit = info.U16(i);
-    if (unit == 0) break;
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 4 <= end) {
-      std::uint32_t low = info.U16(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(text, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
-  }
-  return text;
+  std::u16string units;
+  for (std::size_t i = start; i + 2 <= end && info.U16(i) != 0; i += 2)
+    units += static_cast<char16_t>(info.U16(i));
+  return Utf16ToUtf8(units);
 }
 
 bool SameKey(std::string_view a, std::string_view b) {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace viewer {
 
 struct AccessFile::Handle {
@@ -98,24 +100,6 @@ std::string DateTimeText(double value) {
   return text;
 }
 
-void AppendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | code >> 6);
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | code >> 12);
-    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | code >> 18);
-    text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Jet4 and later keep text as UTF-16LE, or "compressed": after the mark FF FE, single bytes
 // stand for the characters U+0001 to U+00FF, and a zero byte switches between that and
 // plain two-byte units. Pairs of surrogates make one character; a lone one becomes U+FFFD.
@@ -141,19 +125,7 @@ std::string Utf16Text(const unsigned char* bytes, std::size_t size) {
       units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
     }
   }
-  std::string text;
-  text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t unit = units[i];
-    bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
-    } else {
-      AppendUtf8(text, high || low ? U'\uFFFD' : unit);
-    }
-  }
-  return text;
+  return platform::Utf16ToUtf8(units);
 }
 
 ColumnKind KindOf(int type) {
