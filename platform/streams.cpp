@@ -26,6 +26,22 @@ void TStream::SetSize(int64_t) {
 
 namespace {
 
+// Repeats `move` (a read or a write of what is left after `done` bytes) until `count` bytes
+// have moved, the end of the data, or a failure other than an interruption.
+template <typename Move>
+std::size_t MoveAll(std::size_t count, Move move) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = move(done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return done;
+}
+
 void CheckOrigin(int origin) {
   if (origin != soFromBeginning && origin != soFromCurrent && origin != soFromEnd) {
     throw EStreamError("Invalid seek origin (" + std::to_string(origin) + ")");
@@ -70,30 +86,14 @@ void TMemoryStream::SetSize(int64_t size) {
 
 std::size_t THandleStream::Read(void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(handle_, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  return done;
+  return MoveAll(count,
+                 [&](std::size_t done) { return ::read(handle_, bytes + done, count - done); });
 }
 
 std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
   const auto* bytes = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(handle_, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  return done;
+  return MoveAll(count,
+                 [&](std::size_t done) { return ::write(handle_, bytes + done, count - done); });
 }
 
 int64_t THandleStream::Seek(int64_t offset, int origin) {
