@@ -51,6 +51,21 @@ class Extractor : public DiscSandbox {
         << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\.NETFramework]\n"
         << "\"InstallRoot\"=\"" << install_root << "\"\n";
   }
+
+  // Two discs whose launchers share one name: the first, on drive E:, starts A.UZY after a
+  // setup program that waits until `go` exists; the second, built in a folder of its own and
+  // returned, starts B.UZY.
+  fs::path BuildTwoDiscs(const fs::path& go) {
+    Program("A.UZY");
+    Program("MDAC_TYP.EXE", false, go);
+    List({"A.UZY"});
+    BuildDisc();
+    fs::remove_all(content);
+    fs::create_directories(content);
+    Program("B.UZY");
+    List({"B.UZY"});
+    return BuildDisc("extractor", tree.Path("second"));
+  }
 };
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
@@ -344,15 +359,7 @@ TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
 // pass has ended, though the first one is held in a setup program meanwhile.
 TEST_F(Extractor, TwoLaunchersOfOneNameRunOneAfterTheOther) {
   const fs::path go = tree.Path("go");
-  Program("A.UZY");
-  Program("MDAC_TYP.EXE", false, go);
-  List({"A.UZY"});
-  BuildDisc();
-  fs::remove_all(content);
-  fs::create_directories(content);
-  Program("B.UZY");
-  List({"B.UZY"});
-  const fs::path second = BuildDisc("extractor", tree.Path("second"));
+  const fs::path second = BuildTwoDiscs(go);
 
   tests::ChildProcess first({(disc / "extractor").string()}, tree.root());
   ASSERT_TRUE(LogShows("MDAC_TYP.EXE [/Q] start"));
@@ -375,15 +382,7 @@ TEST_F(Extractor, TwoLaunchersOfOneNameRunOneAfterTheOther) {
 
 TEST_F(Extractor, ALauncherKilledMidPassDoesNotBlockTheNext) {
   const fs::path go = tree.Path("go");
-  Program("A.UZY");
-  Program("MDAC_TYP.EXE", false, go);
-  List({"A.UZY"});
-  BuildDisc();
-  fs::remove_all(content);
-  fs::create_directories(content);
-  Program("B.UZY");
-  List({"B.UZY"});
-  const fs::path second = BuildDisc("extractor", tree.Path("second"));
+  const fs::path second = BuildTwoDiscs(go);
 
   tests::ChildProcess first({(disc / "extractor").string()}, tree.root());
   ASSERT_TRUE(LogShows("MDAC_TYP.EXE [/Q] start"));
