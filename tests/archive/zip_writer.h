@@ -58,9 +58,9 @@ inline uint32_t UncompressedSize(const EntrySpec& e) {
   return e.uncompressed_size != 0 ? e.uncompressed_size : static_cast<uint32_t>(e.data.size());
 }
 
-inline std::string LocalHeader(const EntrySpec& e, const RecordSignatures& s = {}) {
-  std::string out;
-  Put32(out, s.local);
+// The fields a local header and a central record share, from the version needed to extract
+// to the length of the extra field.
+inline void PutCommonFields(std::string& out, const EntrySpec& e) {
   Put16(out, 20);
   Put16(out, e.flags);
   Put16(out, 0);
@@ -70,6 +70,12 @@ inline std::string LocalHeader(const EntrySpec& e, const RecordSignatures& s = {
   Put32(out, UncompressedSize(e));
   Put16(out, static_cast<uint32_t>(e.name.size()));
   Put16(out, static_cast<uint32_t>(e.extra.size()));
+}
+
+inline std::string LocalHeader(const EntrySpec& e, const RecordSignatures& s = {}) {
+  std::string out;
+  Put32(out, s.local);
+  PutCommonFields(out, e);
   return out + e.name + e.extra;
 }
 
@@ -78,15 +84,7 @@ inline std::string CentralRecord(const EntrySpec& e, uint32_t local_offset,
   std::string out;
   Put32(out, s.central);
   Put16(out, e.version_made_by);
-  Put16(out, 20);
-  Put16(out, e.flags);
-  Put16(out, 0);
-  Put32(out, e.date_time);
-  Put32(out, Crc32(e.data));
-  Put32(out, static_cast<uint32_t>(e.data.size()));
-  Put32(out, UncompressedSize(e));
-  Put16(out, static_cast<uint32_t>(e.name.size()));
-  Put16(out, static_cast<uint32_t>(e.extra.size()));
+  PutCommonFields(out, e);
   Put16(out, static_cast<uint32_t>(e.comment.size()));
   Put16(out, e.disk);
   Put16(out, 0);
