@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "tests/archive/exception_message.h"
+#include "tests/temp_tree.h"
+
 namespace archive {
 namespace {
+
+using testing::MessageOf;
 
 // A source stream in memory that counts the calls reaching it and can refuse writes once it
 // holds `capacity` bytes.
@@ -53,16 +57,6 @@ std::vector<uint8_t> Counting(std::size_t size) {
   std::vector<uint8_t> bytes(size);
   std::iota(bytes.begin(), bytes.end(), uint8_t{0});
   return bytes;
-}
-
-template <typename Exception>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no exception";
 }
 
 TEST(BufferStreamTest, ReadsOfAnySizeGiveTheSourceBytes) {
@@ -224,19 +218,13 @@ TEST(BufferStreamTest, RefusesAnEmptyBuffer) {
   EXPECT_THROW(TS_BufferStream(source, 0), EStreamError);
 }
 
-class FileStreamTest : public testing::Test {
+class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lfn-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  tests::TempTree tree_;
 };
 
 TEST_F(FileStreamTest, WritesAndReadsAFile) {
-  const std::string path = (folder_ / "out.bin").string();
+  const std::string path = tree_.Path("out.bin");
   const std::vector<uint8_t> bytes = Counting(5000);
   {
     TLFNFileStream out(path, 1024, true, platform::fmCreate);
@@ -252,7 +240,7 @@ TEST_F(FileStreamTest, WritesAndReadsAFile) {
 }
 
 TEST_F(FileStreamTest, OnlyStreamsOpenedForWritingFlushToDisk) {
-  const std::string path = (folder_ / "f").string();
+  const std::string path = tree_.Path("f");
   std::ofstream(path) << "x";
   struct Case {
     bool flush_out;

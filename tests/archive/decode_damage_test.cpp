@@ -2,28 +2,24 @@
 // then fails the entry), and the output path raises on the three conditions it owns.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "archive/decode/crc32.h"
 #include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
 #include "platform/user_interface.h"
+#include "tests/archive/corpus_manifest.h"
 #include "tests/archive/raw_zip.h"
 
 namespace archive {
 namespace {
 
+using testing::CorpusZipFolder;
 using testing::ListEntries;
 using testing::MemorySink;
 using testing::MemorySource;
 using testing::RawEntry;
 using testing::ReadFileBytes;
-
-std::string CorpusDir() {
-  const char* corpus = std::getenv("YESARIA_CORPUS");
-  return std::string(corpus ? corpus : "") + "/zip/";
-}
 
 uint32_t CrcOf(const std::string& text) {
   return ~CrcUpdate(kCrcStart, reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -231,7 +227,7 @@ TEST(DamagedCorpusTest, CutAndFlippedEntriesFailTheirCrc) {
   int damaged = 0;
   for (const char* name : archives) {
     SCOPED_TRACE(name);
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + name);
+    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + name);
     for (const RawEntry& entry : ListEntries(zip)) {
       if (entry.info.method == kStored || entry.info.compressed_size < 16) continue;
       SCOPED_TRACE(entry.name);
@@ -288,7 +284,7 @@ TEST(DamagedLegacyTest, MalformedHeadersStopBeforeAnyOutput) {
 class OutputPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zip_ = ReadFileBytes(CorpusDir() + "dd-stored.zip");
+    zip_ = ReadFileBytes(CorpusZipFolder() + "/dd-stored.zip");
     entry_ = ListEntries(zip_).at(0);
   }
   std::vector<uint8_t> zip_;
@@ -335,7 +331,7 @@ TEST_F(OutputPathTest, ArchiveEndingInsideTheDataRaises) {
 // Percentages after every output block: the entry's reaches exactly 100, the run's follows the
 // run totals, and the run's byte count grows across entries.
 TEST(ProgressTest, PercentagesFollowTheBlocksWritten) {
-  std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + "implode-bmp750k.zip");
+  std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/implode-bmp750k.zip");
   RawEntry bmp = ListEntries(zip).at(0);
   ASSERT_EQ(bmp.info.uncompressed_size, 750054);
   DecodeRun run;

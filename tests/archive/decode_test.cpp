@@ -1,57 +1,26 @@
 // The decoders fed with the raw entry data of real archives, and with damaged streams.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "archive/decode/crc32.h"
 #include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
 #include "platform/user_interface.h"
+#include "tests/archive/corpus_manifest.h"
 #include "tests/archive/raw_zip.h"
 
 namespace archive {
 namespace {
 
+using testing::CorpusArchives;
+using testing::CorpusEntry;
+using testing::CorpusZipFolder;
 using testing::ListEntries;
 using testing::MemorySink;
 using testing::MemorySource;
 using testing::RawEntry;
 using testing::ReadFileBytes;
-
-std::string CorpusDir() {
-  const char* corpus = std::getenv("YESARIA_CORPUS");
-  return std::string(corpus ? corpus : "") + "/zip/";
-}
-
-struct ManifestRow {
-  std::string archive;
-  std::string entry;
-  unsigned method;
-  int64_t uncompressed_size;
-  uint32_t crc32;
-  std::string password;
-};
-
-// Rows of single-file archives, grouped by archive in central-directory order.
-std::map<std::string, std::vector<ManifestRow>> ReadManifest() {
-  std::ifstream file(CorpusDir() + "MANIFEST.tsv");
-  std::map<std::string, std::vector<ManifestRow>> rows;
-  std::string line;
-  std::getline(file, line);  // column names
-  while (std::getline(file, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');)
-      f.push_back(field);
-    if (f.size() < 8 || f[1].empty() || f[0].find(" + ") != std::string::npos) continue;
-    rows[f[0]].push_back({f[0], f[1], static_cast<unsigned>(std::stoul(f[2])), std::stoll(f[5]),
-                          static_cast<uint32_t>(std::stoul(f[6], nullptr, 16)), f[7]});
-  }
-  return rows;
-}
 
 struct Outcome {
   bool password_ok = true;
@@ -85,20 +54,24 @@ bool Supported(unsigned method) {
 // Every entry of every single-file archive of the corpus whose method we decode: the size and
 // CRC-32 the manifest gives, encrypted ones with their passwords.
 TEST(CorpusDecodeTest, EveryEntryMatchesTheManifest) {
-  auto manifest = ReadManifest();
+  // Sets are read elsewhere; an archive without entries has nothing to decode.
+  auto manifest = CorpusArchives();
+  std::erase_if(manifest, [](const auto& archive) {
+    return archive.first.find(" + ") != std::string::npos || archive.second.empty();
+  });
   ASSERT_GT(manifest.size(), 20u);
   std::map<unsigned, int> decoded_per_method;
   for (const auto& [archive, rows] : manifest) {
     SCOPED_TRACE(archive);
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + archive);
+    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + archive);
     size_t base = archive.find("unadjusted") != std::string::npos
                       ? (archive.rfind("prefix43", 0) == 0 ? 43 : 1024)
                       : 0;
     std::vector<RawEntry> entries = ListEntries(zip, base);
     ASSERT_EQ(entries.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      const ManifestRow& row = rows[i];
-      SCOPED_TRACE(row.entry);
+      const CorpusEntry& row = rows[i];
+      SCOPED_TRACE(row.name);
       ASSERT_EQ(entries[i].info.method, row.method);
       if (!Supported(row.method)) continue;
       Outcome got = DecodeEntry(zip, entries[i], row.password);
@@ -117,7 +90,7 @@ TEST(CorpusDecodeTest, EveryEntryMatchesTheManifest) {
 // The reduced files exist under other methods too: decoding them must give the same bytes.
 TEST(CorpusDecodeTest, ReducedFilesEqualTheirShrunkAndImplodedTwins) {
   auto decode_named = [](const std::string& archive, const std::string& name) {
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + archive);
+    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + archive);
     for (const RawEntry& e : ListEntries(zip)) {
       if (e.name == name) return DecodeEntry(zip, e).bytes;
     }
@@ -142,7 +115,7 @@ TEST(PasswordTest, WrongPasswordsAreRefusedByTheCheckByte) {
   for (const Case& c : {Case{"zipcrypto-stored.zip", "Test"}, Case{"zipcrypto-deflate.zip", ""},
                         Case{"zipcrypto-deflate-dd.zip", "1234567"}}) {
     SCOPED_TRACE(c.archive);
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + c.archive);
+    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + c.archive);
     for (const RawEntry& e : ListEntries(zip)) {
       if (!e.info.Encrypted()) continue;
       SCOPED_TRACE(e.name);
@@ -158,7 +131,7 @@ TEST(PasswordTest, WrongPasswordsAreRefusedByTheCheckByte) {
 // With a data descriptor the check byte is the DOS time's high byte; the CRC's high byte
 // differs for these entries, so checking against it would refuse the right password.
 TEST(PasswordTest, DataDescriptorEntriesAreCheckedAgainstTheTime) {
-  std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + "zipcrypto-deflate-dd.zip");
+  std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/zipcrypto-deflate-dd.zip");
   for (RawEntry e : ListEntries(zip)) {
     SCOPED_TRACE(e.name);
     ASSERT_TRUE(e.info.HasDescriptor());
@@ -174,7 +147,7 @@ TEST(UnsupportedMethodTest, ShowsTheMessageAndWritesNothing) {
     SCOPED_TRACE(archive);
     platform::RecordingUi ui;
     platform::ScopedUi scoped(ui);
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusDir() + archive);
+    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + archive);
     RawEntry entry = ListEntries(zip).at(0);
     Outcome got = DecodeEntry(zip, entry);
     EXPECT_EQ(got.written, 0);

@@ -3,27 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/errors.h"
 #include "archive/helpers.h"
+#include "tests/archive/corpus_manifest.h"
+#include "tests/archive/exception_message.h"
 #include "tests/archive/zip_writer.h"
+#include "tests/temp_tree.h"
 
 namespace archive {
 namespace {
 
+using testing::CorpusArchives;
+using testing::CorpusEntry;
+using testing::CorpusZipFolder;
 using testing::EndRecord;
 using testing::EndSpec;
 using testing::EntrySpec;
 using testing::MakeZip;
+using testing::MessageOf;
 using testing::Stamp;
 using testing::WriteFile;
 using testing::ZipParts;
@@ -99,35 +103,17 @@ class TestOwner : public DirectoryOwner {
 
 class DirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "directory-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(folder_);
-    SetZipSignatures(0, 0, 0);
-  }
+  void TearDown() override { SetZipSignatures(0, 0, 0); }
 
   // Writes `bytes` to a file of the temporary folder and returns its path.
   std::string File(const std::string& name, const std::string& bytes) const {
-    const std::string path = (folder_ / name).string();
+    const std::string path = tree_.Path(name);
     WriteFile(path, bytes);
     return path;
   }
 
-  std::filesystem::path folder_;
+  tests::TempTree tree_;
 };
-
-template <typename Exception>
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "no exception";
-}
 
 const std::vector<EntrySpec> kThreeEntries = {
     {.name = "docs/readme.txt", .data = "read me"},
@@ -438,61 +424,22 @@ TEST_F(DirectoryTest, SignaturesOfTheProgramsOwn) {
   EXPECT_EQ(again.directory.EntryCount(), 3);
 }
 
-// The corpus of archives made by other tools, with the entries MANIFEST.tsv lists for each.
-struct ManifestEntry {
-  std::string name;  // as this reader gives it: "\" between folders
-  int method;
-  int flags;
-  uint32_t compressed_size;
-  uint32_t uncompressed_size;
-  uint32_t crc32;
-  int disk;  // -1 when the manifest does not say
-  bool operator<(const ManifestEntry& o) const { return name < o.name; }
-};
-
-std::string CorpusFolder() {
-  const char* corpus = std::getenv("YESARIA_CORPUS");
-  return corpus ? std::string(corpus) + "/zip" : "";
-}
-
-std::map<std::string, std::vector<ManifestEntry>> ReadManifest() {
-  std::ifstream in(CorpusFolder() + "/MANIFEST.tsv");
-  std::map<std::string, std::vector<ManifestEntry>> archives;
-  std::string line;
-  std::getline(in, line);  // the column names
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');)
-      fields.push_back(field);
-    fields.resize(11);
-    std::vector<ManifestEntry>& entries = archives[fields[0]];
-    if (fields[1].empty()) continue;  // an archive without entries
-    ManifestEntry e;
-    e.name = fields[1];
-    SlashesToBackslashes(e.name);
-    e.method = std::stoi(fields[2]);
-    e.flags = std::stoi(fields[3], nullptr, 16);
-    e.compressed_size = static_cast<uint32_t>(std::stoul(fields[4]));
-    e.uncompressed_size = static_cast<uint32_t>(std::stoul(fields[5]));
-    e.crc32 = static_cast<uint32_t>(std::stoul(fields[6], nullptr, 16));
-    const std::size_t disk = fields[10].rfind("; disk ");
-    e.disk = disk == std::string::npos ? -1 : std::stoi(fields[10].substr(disk + 7));
-    entries.push_back(e);
-  }
-  return archives;
-}
-
-// The entries read, in the manifest's terms; each local header is checked on its disk.
-std::vector<ManifestEntry> EntriesRead(const TestOwner& owner,
-                                       const std::vector<std::string>& disks) {
-  std::vector<ManifestEntry> read;
+// The entries read, in the manifest's terms but with "\" between folders; each local header
+// is checked on its disk.
+std::vector<CorpusEntry> EntriesRead(const TestOwner& owner,
+                                     const std::vector<std::string>& disks) {
+  std::vector<CorpusEntry> read;
   const TSortedZip& entries = *owner.directory.Entries();
   for (int i = 0; i < entries.Count(); ++i) {
     const TZipHeaderInfo& e = *entries.Entry(i);
     const std::string name = e.Directory() + e.FileName();
-    read.push_back({name, e.compression_method, e.flags, e.compressed_size, e.uncompressed_size,
-                    e.crc32, e.disk_number_start});
+    read.push_back({.name = name,
+                    .method = e.compression_method,
+                    .flags = e.flags,
+                    .compressed_size = e.compressed_size,
+                    .uncompressed_size = e.uncompressed_size,
+                    .crc32 = e.crc32,
+                    .disk = e.disk_number_start});
     TLFNFileStream disk(disks.at(e.disk_number_start), 512, false, platform::fmOpenRead);
     disk.Seek(e.local_header_offset, platform::soFromBeginning);
     TZipHeaderInfo local;
@@ -502,14 +449,19 @@ std::vector<ManifestEntry> EntriesRead(const TestOwner& owner,
   return read;
 }
 
-void ExpectSameEntries(std::vector<ManifestEntry> read, std::vector<ManifestEntry> expected,
+// The entries read against the manifest's, in name order; a disk is compared where the
+// manifest gives one.
+void ExpectSameEntries(std::vector<CorpusEntry> read, std::vector<CorpusEntry> expected,
                        const std::string& archive) {
-  std::sort(read.begin(), read.end());
-  std::sort(expected.begin(), expected.end());
+  for (CorpusEntry& x : expected)
+    SlashesToBackslashes(x.name);
+  const auto by_name = [](const CorpusEntry& a, const CorpusEntry& b) { return a.name < b.name; };
+  std::sort(read.begin(), read.end(), by_name);
+  std::sort(expected.begin(), expected.end(), by_name);
   ASSERT_EQ(read.size(), expected.size()) << archive;
   for (std::size_t i = 0; i < read.size(); ++i) {
-    const ManifestEntry& r = read[i];
-    const ManifestEntry& x = expected[i];
+    const CorpusEntry& r = read[i];
+    const CorpusEntry& x = expected[i];
     EXPECT_EQ(r.name, x.name) << archive;
     EXPECT_EQ(r.method, x.method) << archive << ": " << x.name;
     EXPECT_EQ(r.flags, x.flags) << archive << ": " << x.name;
@@ -523,27 +475,27 @@ void ExpectSameEntries(std::vector<ManifestEntry> read, std::vector<ManifestEntr
 }
 
 TEST(CorpusDirectoryTest, EverySingleFileArchiveMatchesTheManifest) {
-  const auto manifest = ReadManifest();
+  const auto manifest = CorpusArchives();
   ASSERT_GT(manifest.size(), 40u) << "YESARIA_CORPUS must name the shared corpus";
   // Behind a stub of 1024 bytes with offsets counted from the archive's start, and named .exe,
   // the local headers lie inside the 14000 bytes that the scan skips.
   const std::string unreadable = "sfx-prefix1024-unadjusted.exe";
   for (const auto& [archive, expected] : manifest) {
     if (archive.find(" + ") != std::string::npos || archive == unreadable) continue;
-    const std::string path = CorpusFolder() + "/" + archive;
+    const std::string path = CorpusZipFolder() + "/" + archive;
     TestOwner owner(path);
     owner.Read();
     ExpectSameEntries(EntriesRead(owner, {path}), expected, archive);
     EXPECT_EQ(owner.directory.Rebuilt(), archive == "prefix43-unadjusted.zip") << archive;
   }
-  TestOwner owner(CorpusFolder() + "/" + unreadable);
+  TestOwner owner(CorpusZipFolder() + "/" + unreadable);
   EXPECT_THROW(owner.Read(), EBadZipFile);
   EXPECT_EQ(owner.clears, 1);
 }
 
 TEST_F(DirectoryTest, StubsWithUnadjustedOffsetsAreFoundByTheScan) {
   // The same bytes as a .zip: the scan starts at 0 and finds the entries behind the stub.
-  std::ifstream in(CorpusFolder() + "/sfx-prefix1024-unadjusted.exe", std::ios::binary);
+  std::ifstream in(CorpusZipFolder() + "/sfx-prefix1024-unadjusted.exe", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   TestOwner owner(File("renamed.zip", bytes));
   owner.Read();
@@ -553,7 +505,7 @@ TEST_F(DirectoryTest, StubsWithUnadjustedOffsetsAreFoundByTheScan) {
   EXPECT_EQ(first.local_header_offset, 1024u);
   EXPECT_EQ(first.version_made_by, 0) << "only the local header is known";
 
-  TestOwner adjusted(CorpusFolder() + "/sfx-stub16k-adjusted.exe");
+  TestOwner adjusted(CorpusZipFolder() + "/sfx-stub16k-adjusted.exe");
   adjusted.Read();
   EXPECT_FALSE(adjusted.directory.Rebuilt());
   EXPECT_EQ(adjusted.directory.Entries()->Entry(0)->local_header_offset, 16384u);
@@ -561,10 +513,10 @@ TEST_F(DirectoryTest, StubsWithUnadjustedOffsetsAreFoundByTheScan) {
 }
 
 TEST(CorpusDirectoryTest, SpannedSets) {
-  const auto manifest = ReadManifest();
+  const auto manifest = CorpusArchives();
   for (const std::string base : {"split-infozip", "split-winzip"}) {
-    const std::vector<std::string> disks = {CorpusFolder() + "/" + base + ".z01",
-                                            CorpusFolder() + "/" + base + ".zip"};
+    const std::vector<std::string> disks = {CorpusZipFolder() + "/" + base + ".z01",
+                                            CorpusZipFolder() + "/" + base + ".zip"};
     TestOwner owner(disks);
     owner.Read();
     EXPECT_EQ(owner.directory.DiskMode(), SpannedFiles) << base;
@@ -578,13 +530,14 @@ TEST(CorpusDirectoryTest, SpannedSets) {
 TEST_F(DirectoryTest, JoinedPiecesOfACutArchive) {
   std::string joined;
   for (int part = 1; part <= 6; ++part) {
-    std::ifstream in(CorpusFolder() + "/split-bytes.00" + std::to_string(part), std::ios::binary);
+    std::ifstream in(CorpusZipFolder() + "/split-bytes.00" + std::to_string(part),
+                     std::ios::binary);
     joined.append(std::istreambuf_iterator<char>(in), {});
   }
   const std::string path = File("joined.zip", joined);
   TestOwner owner(path);
   owner.Read();
-  const auto manifest = ReadManifest();
+  const auto manifest = CorpusArchives();
   const auto set = std::find_if(manifest.begin(), manifest.end(), [](const auto& archive) {
     return archive.first.rfind("split-bytes.001", 0) == 0;
   });
@@ -600,19 +553,19 @@ TEST(CorpusDirectoryTest, Comments) {
   for (const Case& c : {Case{"implode-bmp750k.zip", "Test implode file."},
                         Case{"trailing-junk.zip", "This is a zipfile comment."},
                         Case{"comment-truncated.zip", ""}}) {
-    TestOwner owner(CorpusFolder() + "/" + c.archive);
+    TestOwner owner(CorpusZipFolder() + "/" + c.archive);
     owner.Read();
     EXPECT_EQ(owner.directory.EndCentral().Comment(), nullptr) << "loaded only when asked";
     owner.directory.EndCentral().LoadComment(owner.ArchiveStream());
     EXPECT_EQ(TextToString(owner.directory.EndCentral().Comment()), c.comment) << c.archive;
     EXPECT_EQ(owner.directory.EndCentral().comment_length, c.comment.size()) << c.archive;
   }
-  TestOwner owner(CorpusFolder() + "/comment-4097.zip");
+  TestOwner owner(CorpusZipFolder() + "/comment-4097.zip");
   owner.Read();
   owner.directory.EndCentral().LoadComment(owner.ArchiveStream());
   EXPECT_EQ(std::strlen(owner.directory.EndCentral().Comment()), 4097u);
 
-  TestOwner entry(CorpusFolder() + "/entry-comment.zip");
+  TestOwner entry(CorpusZipFolder() + "/entry-comment.zip");
   entry.Read();
   TZipHeaderInfo& test = *entry.directory.Entries()->Entry(0);
   EXPECT_TRUE(test.HasComment());

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/exception_message.h"
+
 namespace archive {
 namespace {
+
+using testing::MessageOf;
 
 // An item with a sort key that counts its own destruction.
 class Item : public TObject {
@@ -40,15 +44,6 @@ class NeverEqualList : public KeyList {
   }
 };
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EListError& e) {
-    return e.Message();
-  }
-  return "no EListError";
-}
-
 TEST(ObjectListTest, GrowsByFourThenEightThenSixteen) {
   TObjectList list;
   list.SetOwnsObjects(false);
@@ -67,7 +62,8 @@ TEST(ObjectListTest, GrowsByFourThenEightThenSixteen) {
 TEST(ObjectListTest, HoldsAtMost65534Items) {
   TObjectList list;
   list.SetOwnsObjects(false);
-  EXPECT_EQ(MessageOf([&] { list.SetCapacity(65535); }), "List index out of bounds (%d)");
+  EXPECT_EQ(MessageOf<EListError>([&] { list.SetCapacity(65535); }),
+            "List index out of bounds (%d)");
   list.SetCapacity(65534);
   EXPECT_EQ(list.Capacity(), 65534);
   list.SetCapacity(0);
@@ -89,7 +85,7 @@ TEST(ObjectListTest, IndexErrorsKeepTheTextUnformatted) {
       [&] { list.SetCount(65535); }, [] { TObjectList().First(); }, [] { TObjectList().Last(); },
   };
   for (std::size_t i = 0; i < misuses.size(); ++i) {
-    EXPECT_EQ(MessageOf(misuses[i]), "List index out of bounds (%d)") << "misuse " << i;
+    EXPECT_EQ(MessageOf<EListError>(misuses[i]), "List index out of bounds (%d)") << "misuse " << i;
   }
 }
 
@@ -123,7 +119,8 @@ TEST(ObjectListTest, NeighbourWalksBothWays) {
   EXPECT_EQ(list.Neighbour(&b, false), &a);
   EXPECT_EQ(list.Neighbour(&b, true), nullptr);
   EXPECT_EQ(list.Neighbour(&a, false), nullptr);
-  EXPECT_EQ(MessageOf([&] { list.Neighbour(&stranger, true); }), "tObject Item not in item list");
+  EXPECT_EQ(MessageOf<EListError>([&] { list.Neighbour(&stranger, true); }),
+            "tObject Item not in item list");
 }
 
 TEST(ObjectListTest, OwningListsDestroyTheirItemsOnlyWhenFreeing) {
@@ -174,7 +171,8 @@ TEST(SortedObjectListTest, AddPlacesInOrderAndAlwaysReturnsZero) {
   int index = -1;
   EXPECT_FALSE(list.Find(&probe, index));
   EXPECT_EQ(index, 2);
-  EXPECT_EQ(MessageOf([&] { list.Put(0, &probe); }), "Cannot <Put> an Object in a sorted list!");
+  EXPECT_EQ(MessageOf<EListError>([&] { list.Put(0, &probe); }),
+            "Cannot <Put> an Object in a sorted list!");
 }
 
 TEST(SortedObjectListTest, DuplicateModes) {
@@ -196,7 +194,7 @@ TEST(SortedObjectListTest, DuplicateModes) {
         EXPECT_EQ(list.Items(2), &first);
         break;
       case RejectDuplicate:
-        EXPECT_EQ(MessageOf([&] { list.Add(&second); }), "Duplicate Object index");
+        EXPECT_EQ(MessageOf<EListError>([&] { list.Add(&second); }), "Duplicate Object index");
         EXPECT_EQ(list.Count(), 3);
         break;
     }
