@@ -29,20 +29,25 @@ struct ProcessResult {
 };
 
 // A child started with `arguments` (the program first, found on PATH when it has no "/") in
-// the caller's environment and current directory; its stdout and stderr go to files in
-// `output_folder`.
+// the caller's environment, in `working_folder` (the caller's current directory when empty);
+// its stdin is /dev/null, so there is no terminal to ask, and its stdout and stderr go to files
+// in `output_folder`.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& arguments,
-               const std::filesystem::path& output_folder) {
+               const std::filesystem::path& output_folder,
+               const std::filesystem::path& working_folder = {}) {
     static int serial = 0;
     const std::string stem = "child-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     out_ = output_folder / (stem + ".out");
     err_ = output_folder / (stem + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!working_folder.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));

@@ -17,6 +17,7 @@
 
 #include "platform/paths.h"
 #include "tests/child_process.h"
+#include "tests/temp_tree.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
@@ -115,13 +116,6 @@ Tokens DataControlTokens(const fs::path& file, const std::string& table) {
 
 class WrittenFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mkcatalogue_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   Result Mkcatalogue(std::vector<std::string> args) {
     args.insert(args.begin(), (FromEnvironment("YESARIA_BIN") / "mkcatalogue").string());
     return tests::RunChild(args, folder_);
@@ -148,7 +142,8 @@ class WrittenFiles : public ::testing::Test {
     return tokens;
   }
 
-  fs::path folder_;
+  tests::TempTree tree_;
+  const fs::path folder_{tree_.root()};
 };
 
 const std::string kCatalogue =

@@ -2,9 +2,7 @@
 // passwords, spanned sets, incomplete archives, record signatures of their own, exit codes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,8 @@
 #include <vector>
 
 #include "tests/archive/zip_writer.h"
+#include "tests/child_process.h"
+#include "tests/temp_tree.h"
 
 namespace tools {
 namespace {
@@ -39,47 +39,15 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = tests::ProcessResult;
 
 class UnpackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "unpack-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // Runs unpack in the temporary folder with `args`; stdin is /dev/null, so there is no
-  // terminal to ask.
+  // Runs unpack in the temporary folder with `args`.
   Result Unpack(const std::vector<std::string>& args) const {
-    const fs::path out = folder_ / ".stdout", err = folder_ / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-    const std::string program = (FromEnvironment("YESARIA_BIN") / "unpack").string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      waitpid(pid, &status, 0);
-      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    Result result{status, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return result;
+    std::vector<std::string> argv = {(FromEnvironment("YESARIA_BIN") / "unpack").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return tests::ChildProcess(argv, folder_, folder_).Wait();
   }
 
   // Writes `bytes` to a file of the temporary folder and returns its path.
@@ -108,7 +76,8 @@ class UnpackTest : public ::testing::Test {
                                   .All());
   }
 
-  fs::path folder_;
+  tests::TempTree tree_;
+  const fs::path folder_{tree_.root()};
 };
 
 TEST_F(UnpackTest, UsageErrors) {
