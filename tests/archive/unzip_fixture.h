@@ -18,6 +18,7 @@
 #include "archive/vcl_unzip.h"
 #include "platform/paths.h"
 #include "platform/user_interface.h"
+#include "tests/temp_tree.h"
 
 namespace archive::testing {
 
@@ -104,15 +105,10 @@ struct Events {
 // A fresh temporary folder for each test, with a recording user-interface service.
 class UnzipTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "unzip-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
+  // A test may leave the folder read-only; the tree removes it afterwards.
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   // Writes `bytes` to a file of the temporary folder and returns its host path.
@@ -123,7 +119,8 @@ class UnzipTest : public ::testing::Test {
     return path;
   }
 
-  fs::path folder_;
+  tests::TempTree tree_;
+  const fs::path folder_{tree_.root()};
   platform::RecordingUi ui_;
   platform::ScopedUi scope_{ui_};
 };

@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_tree.h"
+
 namespace platform {
 namespace {
 
 class StreamsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "streams-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
   static std::string Contents(const std::string& path) {
@@ -29,7 +24,8 @@ class StreamsTest : public testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::filesystem::path folder_;
+  tests::TempTree tree_;
+  const std::filesystem::path folder_{tree_.root()};
 };
 
 TEST_F(StreamsTest, WritesSeeksAndReadsBack) {
