@@ -7,14 +7,7 @@
 namespace platform {
 namespace {
 
-class RegistryTest : public SandboxTest {
- protected:
-  RegistryTest() : SandboxTest({"YESARIA_REGISTRY"}) {}
-  void SetUp() override {
-    SandboxTest::SetUp();
-    setenv("YESARIA_REGISTRY", Host("registry.reg").c_str(), 1);
-  }
-};
+class RegistryTest : public RegistrySandboxTest {};
 
 constexpr const char* kRegistry =
     "REGEDIT4\r\n"

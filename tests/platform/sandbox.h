@@ -1,5 +1,6 @@
 // A fresh folder for one test, which is drive E: (C: is the host root) while the test runs, and
-// environment variables that the test may change and that are put back afterwards.
+// environment variables that the test may change and that are put back afterwards; a variant
+// keeps the registry in the folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -68,4 +69,14 @@ class SandboxTest : public ::testing::Test {
 
   std::filesystem::path root_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A sandbox whose registry is the file registry.reg inside it.
+class RegistrySandboxTest : public SandboxTest {
+ protected:
+  RegistrySandboxTest() : SandboxTest({"YESARIA_REGISTRY"}) {}
+  void SetUp() override {
+    SandboxTest::SetUp();
+    setenv("YESARIA_REGISTRY", Host("registry.reg").c_str(), 1);
+  }
 };

@@ -40,14 +40,7 @@ TEST(TypeLibrary, ReadsTheHeaderOfTheNewerFormat) {
   }
 }
 
-class TypeLibraryFileTest : public SandboxTest {
- protected:
-  TypeLibraryFileTest() : SandboxTest({"YESARIA_REGISTRY"}) {}
-  void SetUp() override {
-    SandboxTest::SetUp();
-    setenv("YESARIA_REGISTRY", Host("registry.reg").c_str(), 1);
-  }
-};
+class TypeLibraryFileTest : public RegistrySandboxTest {};
 
 TEST_F(TypeLibraryFileTest, LoadsAndRecordsLibraries) {
   const Bytes msft = MsftLibrary("Comps", "E:\\Help\\comps.hlp");
