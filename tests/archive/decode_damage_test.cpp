@@ -14,7 +14,6 @@
 namespace archive {
 namespace {
 
-using testing::CorpusZipFolder;
 using testing::ListEntries;
 using testing::MemorySink;
 using testing::MemorySource;
@@ -227,7 +226,7 @@ TEST(DamagedCorpusTest, CutAndFlippedEntriesFailTheirCrc) {
   int damaged = 0;
   for (const char* name : archives) {
     SCOPED_TRACE(name);
-    std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + name);
+    std::vector<uint8_t> zip = ReadFileBytes(testing::CorpusZipFolder() + "/" + name);
     for (const RawEntry& entry : ListEntries(zip)) {
       if (entry.info.method == kStored || entry.info.compressed_size < 16) continue;
       SCOPED_TRACE(entry.name);
@@ -284,7 +283,7 @@ TEST(DamagedLegacyTest, MalformedHeadersStopBeforeAnyOutput) {
 class OutputPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zip_ = ReadFileBytes(CorpusZipFolder() + "/dd-stored.zip");
+    zip_ = ReadFileBytes(testing::CorpusZipFolder() + "/dd-stored.zip");
     entry_ = ListEntries(zip_).at(0);
   }
   std::vector<uint8_t> zip_;
@@ -331,7 +330,7 @@ TEST_F(OutputPathTest, ArchiveEndingInsideTheDataRaises) {
 // Percentages after every output block: the entry's reaches exactly 100, the run's follows the
 // run totals, and the run's byte count grows across entries.
 TEST(ProgressTest, PercentagesFollowTheBlocksWritten) {
-  std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/implode-bmp750k.zip");
+  std::vector<uint8_t> zip = ReadFileBytes(testing::CorpusZipFolder() + "/implode-bmp750k.zip");
   RawEntry bmp = ListEntries(zip).at(0);
   ASSERT_EQ(bmp.info.uncompressed_size, 750054);
   DecodeRun run;
