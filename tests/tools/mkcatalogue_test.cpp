@@ -73,13 +73,14 @@ std::string NumberToken(std::string_view text) {
 // The catalogue CSV as it should read back: an empty field is null, the last column (precio)
 // a number.
 Tokens CsvTokens(const std::string& csv) {
-  std::vector<CsvRecord> records = ReadCsv(csv);
+  std::istringstream in(csv);
+  CsvReader reader(in);
   Tokens tokens;
-  for (std::size_t r = 0; r < records.size(); ++r) {
+  for (CsvRecord record; reader.Next(record);) {
     std::vector<std::string>& row = tokens.emplace_back();
-    const std::vector<std::string>& fields = records[r].fields;
+    const std::vector<std::string>& fields = record.fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (r == 0) {
+      if (tokens.size() == 1) {
         row.push_back(TextToken(fields[i]));
       } else if (fields[i].empty()) {
         row.push_back("N");
@@ -152,7 +153,7 @@ const std::string kCatalogue =
     "07,015,\"Busto de \"\"Ñandú\"\", con peana\",1.20 x 0.80,1234567.891\n"
     "07,15A,Máscara 😀,,0.0001\n"
     "01,000,Relieves y medallones,,\n"
-    "01,012,Relieve,\"0,45 x 0,30\",-12.5\n"
+    "01,012,Relieve,\"0,45 x 0,30\",12.5\n"
     "01,0120,Medallón,,900719925474.0991\n"
     "01,0130,Medallón pequeño,,0\n";
 
@@ -177,7 +178,7 @@ TEST_F(WrittenFiles, CatalogueReadsBackThroughBothReaders) {
   EXPECT_EQ(dump.out,
             "grupo,num,Titulo,medidas,precio\n"
             "01,000,Relieves y medallones,,\n"
-            "01,012,Relieve,\"0,45 x 0,30\",-12.5\n"
+            "01,012,Relieve,\"0,45 x 0,30\",12.5\n"
             "01,0120,Medallón,,900719925474.0991\n"
             "01,0130,Medallón pequeño,,0\n"
             "07,000,Bustos,,\n"
@@ -261,16 +262,37 @@ TEST(Jet4Writer, RefusesValuesThatDoNotFit) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i)
+    repeated += text;
+  return repeated;
+}
+
 TEST(Catalogue, ReportsEveryProblemWithItsLine) {
   const std::string header = "grupo,num,Titulo,medidas,precio\n";
+  const std::string kHeaderProblem =
+      "the header must be grupo,num,Titulo,medidas,precio, separated by commas, semicolons or "
+      "tabs";
   struct Case {
     std::string csv;
     std::vector<CatalogueProblem> problems;
   } cases[] = {
-      {"grupo,num,Título,medidas,precio\n",
-       {{1, "the header must be grupo,num,Titulo,medidas,precio"}}},
-      {"", {{1, "the header must be grupo,num,Titulo,medidas,precio"}}},
+      {"grupo,num,Título,medidas,precio\n", {{1, kHeaderProblem}}},
+      {"", {{1, kHeaderProblem}}},
+      {"grupo;num;Titulo;medidas\n", {{1, kHeaderProblem}}},
       {header + "01,000,A,,\n01,001,B,\n", {{3, "expected 5 fields, found 4"}}},
+      // What a spreadsheet set to Spanish writes when told to use commas.
+      {header + "01,000,A,,\n01,001,B,,310,00\n01,002,C,,\"310,00\"\n",
+       {{3,
+         "expected 5 fields, found 6: a field that holds a comma needs quotes; write prices "
+         "with a decimal point, or save the file with ';' as separator"},
+        {4,
+         "precio is not a number with at most 4 decimals: \"310,00\": write the decimals "
+         "after a point, or save the file with ';' as separator"}}},
+      {"grupo;num;Titulo;medidas;precio\n01;000;A;;\n01;001;B;;1.234,5\n01;002;C;;-3,5\n",
+       {{3, "precio is not a number with at most 4 decimals: \"1.234,5\""},
+        {4, "precio cannot be negative: \"-3,5\""}}},
       {header + "1,000,A,,\n011,000,B,,\n,000,C,,\n",
        {{2, "grupo must have 2 characters: \"1\""},
         {3, "grupo must have 2 characters: \"011\""},
@@ -292,16 +314,38 @@ TEST(Catalogue, ReportsEveryProblemWithItsLine) {
         {4, "group 03 has no heading (a row with num 000)"}}},
       {header + "01,000,,,\n01,001," + std::string(256, 'x') + "," + std::string(51, 'y') + ",\n",
        {{2, "Titulo is missing"},
-        {3, "Titulo is longer than 255 characters"},
-        {3, "medidas is longer than 50 characters"}}},
-      {header + "01,000,A,,1.23456\n01,001,B,,\"12,5\"\n01,002,C,,abc\n01,003,D,,1.\n01,004,E,,"
+        {3,
+         "Titulo is longer than 255 characters: it has 256 UTF-16 code units, where an emoji or "
+         "another character beyond U+FFFF counts as two"},
+        {3,
+         "medidas is longer than 50 characters: it has 51 UTF-16 code units, where an emoji "
+         "or another character beyond U+FFFF counts as two"}}},
+      {header + "01,000,A,,\n01,001," + Repeated("😀", 128) + ",,\n01,002," + Repeated("😀", 127) +
+           "x,,\n",
+       {{3,
+         "Titulo is longer than 255 characters: it has 256 UTF-16 code units, where an emoji or "
+         "another character beyond U+FFFF counts as two"}}},
+      {header + "01,000,A,,\n01,001,B" + std::string(1, '\0') + "C,,\n01,002,\"D\nE\",\"F\tG\",\n" +
+           "0\x7F,003,H,,\n01,\"004\n\",I,,\n01,005,J\xC2\x85,,\n",
+       {{3, "Titulo holds the control character U+0000: remove it"},
+        {4, "medidas holds the control character U+0009: remove it"},
+        {6, "grupo holds the control character U+007F: remove it"},
+        {7, "num holds the control character U+000A: remove it"},
+        {9, "Titulo holds the control character U+0085: remove it"}}},
+      {header + "01,000,A,,1.23456\n01,001,B,,-12.5\n01,002,C,,abc\n01,003,D,,1.\n01,004,E,,"
                 "900719925474.0993\n",
        {{2, "precio is not a number with at most 4 decimals: \"1.23456\""},
-        {3, "precio is not a number with at most 4 decimals: \"12,5\""},
+        {3, "precio cannot be negative: \"-12.5\""},
         {4, "precio is not a number with at most 4 decimals: \"abc\""},
         {5, "precio is not a number with at most 4 decimals: \"1.\""},
         {6, "precio is out of range: \"900719925474.0993\""}}},
-      {header + "01,000,\xC3(,,\n", {{2, "Titulo is not UTF-8 text"}}},
+      // Latin-1 or Windows-1252, reported once for the file.
+      {header + "01,000,Cer\xE1mica,,\n01,001,Le\xF3n,,\n",
+       {{2,
+         "the file is not UTF-8 text (is it Latin-1 or Windows-1252?): save it as \"CSV "
+         "UTF-8\", or choose the character set \"Unicode (UTF-8)\" when saving"}}},
+      {header + "01,000,A,,1.5\n01,001,\"" + std::string(CsvReader::kLongestRecord, 'x'),
+       {{3, "the record is longer than 65536 bytes: is a quote not closed?"}}},
       {header + "01,000,A,,\n01,001,\"B\n,,\n", {{3, "a quoted field is not closed"}}},
       {header + "01,000,\"A\"x,,\n", {{2, "text after a closing quote"}}},
   };
@@ -316,19 +360,31 @@ TEST(Catalogue, ReportsEveryProblemWithItsLine) {
 }
 
 TEST(Catalogue, AcceptsWhatTheViewerCanShow) {
-  // A byte-order mark, CRLF line ends, a heading after its pieces, a text over two lines,
-  // negative and whole prices, blank lines, an empty table.
-  Catalogue catalogue = ReadCatalogue(
-      "\xEF\xBB\xBFgrupo,num,Titulo,medidas,precio\r\n"
-      "07,15A,\"Máscara\r\nsegunda línea\",,-3\r\n"
-      "\r\n"
-      "07,000,Bustos,,\r\n"
-      "\r\n");
-  EXPECT_TRUE(catalogue.problems.empty());
-  ASSERT_EQ(catalogue.tables.size(), 2u);
-  ASSERT_EQ(catalogue.tables[0].rows.size(), 2u);
-  EXPECT_EQ(catalogue.tables[0].rows[0][2], jet4::Cell{std::string("Máscara\r\nsegunda línea")});
-  EXPECT_EQ(catalogue.tables[0].rows[0][4], jet4::Cell{std::int64_t{-30000}});
+  // A byte-order mark, CRLF line ends, a heading after its pieces, a text over two lines, a
+  // whole price, blank lines (empty fields only, as spreadsheets write them), an empty table;
+  // each with the separators spreadsheets use, a decimal comma where the separator is not one.
+  struct Case {
+    std::string csv;
+    std::int64_t precio;
+  } cases[] = {
+      {"\xEF\xBB\xBFgrupo,num,Titulo,medidas,precio\r\n"
+       "07,15A,\"Máscara\r\nsegunda línea\",,3\r\n\r\n07,000,Bustos,,\r\n,,,,\r\n",
+       30000},
+      {"\xEF\xBB\xBFgrupo;num;Titulo;medidas;precio\r\n"
+       "07;15A;\"Máscara\r\nsegunda línea\";;310,05\r\n;;;;\r\n07;000;Bustos;;\r\n",
+       3100500},
+      {"GRUPO\tnum\tTitulo\tmedidas\tprecio\n"
+       "07\t15A\t\"Máscara\r\nsegunda línea\"\t\t0.5\n07\t000\tBustos\t\t\n",
+       5000},
+  };
+  for (const Case& c : cases) {
+    Catalogue catalogue = ReadCatalogue(c.csv);
+    EXPECT_TRUE(catalogue.problems.empty()) << c.csv << catalogue.problems[0].message;
+    ASSERT_EQ(catalogue.tables.size(), 2u);
+    ASSERT_EQ(catalogue.tables[0].rows.size(), 2u);
+    EXPECT_EQ(catalogue.tables[0].rows[0][2], jet4::Cell{std::string("Máscara\r\nsegunda línea")});
+    EXPECT_EQ(catalogue.tables[0].rows[0][4], jet4::Cell{c.precio});
+  }
   EXPECT_TRUE(ReadCatalogue("grupo,num,Titulo,medidas,precio\n").problems.empty());
 }
 
@@ -359,6 +415,71 @@ TEST_F(WrittenFiles, BuildReplacesOnlyWithForceAndWritesNothingOnProblems) {
   // Only the two files: no temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
   EXPECT_EQ(Mkcatalogue({"build", csv.string()}).status, 2);
+
+  // The CSV itself is never the output, under its name or another.
+  const std::string csv_text = ReadFile(csv);
+  fs::create_hard_link(csv, folder_ / "same.csv");
+  for (const fs::path& out : {csv, folder_ / "same.csv"}) {
+    Result same = Mkcatalogue({"build", csv.string(), out.string(), "--force"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "mkcatalogue: " + out.string() +
+                            " is the file being read: name another file to write\n");
+    EXPECT_EQ(ReadFile(csv), csv_text);
+  }
+  // An empty file lacks its header.
+  WriteFile(folder_ / "empty.csv", "");
+  Result empty = Mkcatalogue({"build", (folder_ / "empty.csv").string(), mdb.string(), "--force"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("empty.csv:1: the header must be"), std::string::npos) << empty.err;
+}
+
+// export writes what build reads back into the same rows, and says what it leaves out.
+TEST_F(WrittenFiles, ExportGivesTheCsvThatBuildsTheSameDatabase) {
+  fs::path csv = folder_ / "catalogo.csv", mdb = folder_ / "Moldbase.mdb";
+  fs::path exported = folder_ / "exportado.csv", rebuilt = folder_ / "rebuilt.mdb";
+  WriteFile(csv, kCatalogue);
+  ASSERT_EQ(Mkcatalogue({"build", csv.string(), mdb.string()}).status, 0);
+  Result run = Mkcatalogue({"export", mdb.string(), exported.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, exported.string() + ": 7 rows of catalogo\n");
+  EXPECT_EQ(run.err, "mkcatalogue: note: the table Pedido of " + mdb.string() +
+                         " is not part of the catalogue and was left out\n");
+  EXPECT_TRUE(ReadFile(exported).starts_with("\xEF\xBB\xBFgrupo,num,Titulo,medidas,precio\n"));
+  Result again = Mkcatalogue({"build", exported.string(), rebuilt.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(DataControlTokens(rebuilt, "catalogo"), DataControlTokens(mdb, "catalogo"));
+  EXPECT_EQ(DataControlTokens(rebuilt, "catalogo"), CsvTokens(kCatalogue));
+
+  // What cannot be exported: a file without the table, a table without a column the viewer
+  // uses, an existing output without --force, the input as output.
+  jet4::Table wrong{"Catalogo",
+                    {{"grupo", jet4::ColumnType::Text, 2},
+                     {"num", jet4::ColumnType::Text, 4},
+                     {"Titulo", jet4::ColumnType::Text, 255}},
+                    {}};
+  WriteFile(folder_ / "wrong.mdb", jet4::WriteDatabase({wrong}, 45000));
+  WriteFile(folder_ / "other.mdb", jet4::WriteDatabase({{"Clientes", wrong.columns, {}}}, 45000));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"export", (folder_ / "other.mdb").string(), (folder_ / "x.csv").string()},
+       (folder_ / "other.mdb").string() + " has no table Catalogo, which holds the catalogue"},
+      {{"export", (folder_ / "wrong.mdb").string(), (folder_ / "x.csv").string()},
+       (folder_ / "wrong.mdb").string() +
+           ": table Catalogo has no column medidas; the catalogue needs grupo, num, Titulo, "
+           "medidas and precio"},
+      {{"export", mdb.string(), exported.string()},
+       exported.string() + " exists; use --force to replace it"},
+      {{"export", mdb.string(), mdb.string(), "--force"},
+       mdb.string() + " is the file being read: name another file to write"},
+  };
+  for (const Case& c : cases) {
+    Result refused = Mkcatalogue(c.args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "mkcatalogue: " + c.message + "\n");
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "x.csv"));
 }
 
 TEST_F(WrittenFiles, DumpRunsAnyStatementOfAnyAccessFile) {
@@ -372,9 +493,32 @@ TEST_F(WrittenFiles, DumpRunsAnyStatementOfAnyAccessFile) {
                            "BOLID,,Bólido Comidas preparadas\n"
                            "FISSA,,FISSA Fabrica Inter. Salchichas S.A.\n"))
       << dump.out;
-  Result failed = Mkcatalogue({"dump", corpus.string(), "--sql", "Delete from Customers"});
-  EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "mkcatalogue: A record source is a table name or one select statement.\n");
+  // Only one query runs, and only within bounds of size and time.
+  const fs::path written = folder_ / "copy.db";
+  struct Case {
+    std::string statement;
+    std::string message;
+  } cases[] = {
+      {"Delete from Customers", "A record source is a table name or one select statement."},
+      {"VACUUM INTO '" + written.string() + "'",
+       "A record source is a table name or one select statement."},
+      {"Select 1; Select 2", "A record source is a table name or one select statement."},
+      {"Select randomblob(1000000000)",
+       "Error in record source 'Select randomblob(1000000000)': string or blob too big."},
+      {"With recursive n(i) as (select 1 union all select i + 1 from n) select zeroblob(1000000) "
+       "from n",
+       "The record source 'With recursive n(i) as (select 1 union all select i + 1 from n) "
+       "select zeroblob(1000000) from n' gives more than 512 MB of records."},
+      {"With recursive n(i) as (select 1 union all select i + 1 from n) select count(*) from n",
+       "The record source 'With recursive n(i) as (select 1 union all select i + 1 from n) "
+       "select count(*) from n' ran longer than 5 seconds."},
+  };
+  for (const Case& c : cases) {
+    Result failed = Mkcatalogue({"dump", corpus.string(), "--sql", c.statement});
+    EXPECT_EQ(failed.status, 1) << c.statement;
+    EXPECT_EQ(failed.err, "mkcatalogue: " + c.message + "\n");
+  }
+  EXPECT_FALSE(fs::exists(written));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "tools/mkcatalogue/utf16.h"
 
@@ -192,21 +193,6 @@ class DataPage {
   int count_ = 0;
 };
 
-std::vector<DataPage> PackRows(const Table& table, std::uint32_t owner) {
-  Layout layout = LayoutOf(table);
-  std::vector<DataPage> pages;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    std::string row = EncodeRow(table, layout, table.rows[r], r);
-    if (pages.empty() || !pages.back().Fits(row.size())) pages.emplace_back(owner);
-    if (!pages.back().Fits(row.size())) {
-      throw WriteError("Table '" + table.name + "', row " + std::to_string(r + 1) +
-                       ": too long for a page.");
-    }
-    pages.back().Add(row);
-  }
-  return pages;
-}
-
 // A page usage map: one bit per page, lowest bit first. Type 0 carries a 64-byte bitmap of the
 // 512 pages from a start page in the row itself; type 1 holds up to 17 pointers to bitmap
 // pages (type 5), the k-th of which maps the 32736 pages from k * 32736.
@@ -258,11 +244,11 @@ std::string EmptyMap(std::uint32_t first) {
 
 // The definition page: counts, pointers to the usage maps, one 25-byte entry per column, the
 // column names (16-bit byte length, then UTF-16), and an empty list of variable-column maps.
-std::string TableDefinition(const Table& table, bool system, std::uint32_t usage_map,
-                            std::uint32_t free_map) {
+std::string TableDefinition(const Table& table, std::uint32_t row_count, bool system,
+                            std::uint32_t usage_map, std::uint32_t free_map) {
   Layout layout = LayoutOf(table);
   std::string page = NewPage(2);
-  Put(page, 16, table.rows.size(), 4);
+  Put(page, 16, row_count, 4);
   page[40] = system ? 0x53 : 0x4E;
   Put(page, 41, table.columns.size(), 2);
   Put(page, 43, layout.variable_count, 2);
@@ -362,22 +348,82 @@ Table SystemCatalog(const std::vector<Table>& tables, double created) {
 
 }  // namespace
 
-std::string WriteDatabase(const std::vector<Table>& tables, double created) {
+struct DatabaseWriter::State {
+  Table shape;  // the name and columns; the rows go to the pages
+  Layout layout;
+  std::uint32_t first_page = 0;
+  std::uint32_t pages = 0;
+  std::uint32_t rows = 0;
+  std::optional<DataPage> page;  // the page being filled
+};
+
+DatabaseWriter::DatabaseWriter(PageSink& sink, const std::vector<Table>& tables, double created)
+    : sink_(sink), created_(created) {
   // Pages: the header, the usage maps, the definitions (the catalog's first, on page 2), the
   // data pages table by table, then any bitmap pages the maps need.
+  std::vector<const Table*> all;
   Table catalog = SystemCatalog(tables, created);
-  std::vector<const Table*> all{&catalog};
+  all.push_back(&catalog);
   for (const Table& table : tables)
     all.push_back(&table);
-
-  std::uint32_t next_page = kCatalogPage + static_cast<std::uint32_t>(all.size());
-  std::vector<std::vector<DataPage>> data(all.size());
-  std::vector<std::uint32_t> first_data_page(all.size());
-  for (std::size_t t = 0; t < all.size(); ++t) {
-    data[t] = PackRows(*all[t], kCatalogPage + static_cast<std::uint32_t>(t));
-    first_data_page[t] = next_page;
-    next_page += static_cast<std::uint32_t>(data[t].size());
+  next_page_ = kCatalogPage + static_cast<std::uint32_t>(all.size());
+  for (const Table* table : all) {
+    State& state = tables_.emplace_back();
+    state.shape = {table->name, table->columns, {}};
+    state.layout = LayoutOf(*table);
   }
+  tables_[0].first_page = next_page_;
+  for (std::size_t t = 0; t < all.size(); ++t) {
+    for (const std::vector<Cell>& row : all[t]->rows)
+      AddRowTo(t, row);
+  }
+}
+
+DatabaseWriter::~DatabaseWriter() = default;
+
+void DatabaseWriter::FlushPage() {
+  State& table = tables_[current_];
+  if (!table.page) return;
+  constexpr std::uint32_t kLargestFile = std::uint32_t{1} << 31;
+  if (next_page_ >= kLargestFile / kPageSize) {
+    throw WriteError("The database would pass 2 GB, the most an Access file holds.");
+  }
+  sink_.Put(next_page_++, table.page->Bytes());
+  ++table.pages;
+  table.page.reset();
+}
+
+void DatabaseWriter::AddRow(std::size_t table, const std::vector<Cell>& cells) {
+  AddRowTo(table + 1, cells);  // the system catalog comes first
+}
+
+void DatabaseWriter::AddRowTo(std::size_t index, const std::vector<Cell>& cells) {
+  if (index < current_ || index >= tables_.size()) {
+    throw WriteError("Rows must be added table by table.");
+  }
+  if (index != current_) {
+    FlushPage();
+    for (std::size_t t = current_ + 1; t <= index; ++t)
+      tables_[t].first_page = next_page_;
+    current_ = index;
+  }
+  State& state = tables_[index];
+  std::string row = EncodeRow(state.shape, state.layout, cells, state.rows);
+  if (state.page && !state.page->Fits(row.size())) FlushPage();
+  if (!state.page) state.page.emplace(kCatalogPage + static_cast<std::uint32_t>(index));
+  if (!state.page->Fits(row.size())) {
+    throw WriteError("Table '" + state.shape.name + "', row " + std::to_string(state.rows + 1) +
+                     ": too long for a page.");
+  }
+  state.page->Add(row);
+  ++state.rows;
+}
+
+void DatabaseWriter::Finish() {
+  FlushPage();
+  for (std::size_t t = current_ + 1; t < tables_.size(); ++t)
+    tables_[t].first_page = next_page_;
+  current_ = tables_.size() - 1;
 
   DataPage maps(0);
   auto add_map = [&maps](const std::string& map) -> std::uint32_t {
@@ -385,23 +431,35 @@ std::string WriteDatabase(const std::vector<Table>& tables, double created) {
     return maps.Add(map);
   };
   std::vector<std::string> bitmap_pages;
-  std::string definitions;
-  for (std::size_t t = 0; t < all.size(); ++t) {
-    std::uint32_t usage_row = add_map(UsageMap(
-        first_data_page[t], static_cast<std::uint32_t>(data[t].size()), bitmap_pages, next_page));
-    std::uint32_t free_row = add_map(EmptyMap(first_data_page[t]));
-    definitions +=
-        TableDefinition(*all[t], t == 0, kMapPage << 8 | usage_row, kMapPage << 8 | free_row);
+  const std::uint32_t first_bitmap_page = next_page_;
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const State& table = tables_[t];
+    std::uint32_t usage_row =
+        add_map(UsageMap(table.first_page, table.pages, bitmap_pages, next_page_));
+    std::uint32_t free_row = add_map(EmptyMap(table.first_page));
+    sink_.Put(kCatalogPage + static_cast<std::uint32_t>(t),
+              TableDefinition(table.shape, table.rows, t == 0, kMapPage << 8 | usage_row,
+                              kMapPage << 8 | free_row));
   }
+  for (std::size_t i = 0; i < bitmap_pages.size(); ++i)
+    sink_.Put(first_bitmap_page + static_cast<std::uint32_t>(i), bitmap_pages[i]);
+  sink_.Put(0, HeaderPage(created_));
+  sink_.Put(kMapPage, maps.Bytes());
+}
 
-  std::string file = HeaderPage(created) + maps.Bytes() + definitions;
-  for (const auto& pages : data) {
-    for (const DataPage& page : pages)
-      file += page.Bytes();
-  }
-  for (const std::string& page : bitmap_pages)
-    file += page;
-  return file;
+std::string WriteDatabase(const std::vector<Table>& tables, double created) {
+  class StringSink : public PageSink {
+   public:
+    void Put(std::uint32_t number, const std::string& page) override {
+      const std::size_t offset = std::size_t{number} * kPageSize;
+      if (bytes.size() < offset + kPageSize) bytes.resize(offset + kPageSize);
+      bytes.replace(offset, kPageSize, page);
+    }
+    std::string bytes;
+  } sink;
+  DatabaseWriter writer(sink, tables, created);
+  writer.Finish();
+  return std::move(sink.bytes);
 }
 
 }  // namespace tools::jet4

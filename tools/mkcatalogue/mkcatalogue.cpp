@@ -1,7 +1,9 @@
-// mkcatalogue: builds the catalogue database from the workshop's CSV file, and prints any
-// record source of an Access file as CSV through the viewer's own data control.
+// mkcatalogue: builds the catalogue database from the workshop's CSV file, writes that CSV back
+// from a database, and prints any record source of an Access file as CSV through the viewer's
+// own data control.
 //
 //   mkcatalogue build CATALOGUE.csv OUT.mdb [--force]
+//   mkcatalogue export FILE.mdb OUT.csv [--force]
 //   mkcatalogue dump FILE.mdb [--sql STATEMENT]
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -17,8 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,12 +29,15 @@
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
+#include "viewer/shell/data/access_file.h"
 #include "viewer/shell/data/data_control.h"
+#include "viewer/shell/data/names.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: mkcatalogue build CATALOGUE.csv OUT.mdb [--force]\n"
+    "       mkcatalogue export FILE.mdb OUT.csv [--force]\n"
     "       mkcatalogue dump FILE.mdb [--sql STATEMENT]\n";
 constexpr char kDefaultStatement[] = "Select * from catalogo order by grupo,num";
 
@@ -44,13 +50,6 @@ std::string SystemError(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) throw ToolError(SystemError("cannot read", path));
-  return text.str();
-}
-
 // Now, as Jet keeps dates: local time in days from 30 December 1899.
 double Today() {
   std::time_t now = std::time(nullptr);
@@ -60,57 +59,120 @@ double Today() {
   return kDaysFrom1899To1970 + static_cast<double>(now + local.tm_gmtoff) / 86400.0;
 }
 
-// Writes `bytes` to a temporary file beside `path` and renames it into place, so a reader
-// never sees half a file; an existing file is replaced only when `replace` is set.
-void WriteInPlace(const std::string& path, const std::string& bytes, bool replace) {
-  std::filesystem::path target(path);
-  std::string temporary =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) throw ToolError(SystemError("cannot create a file beside", path));
-  mode_t mask = umask(0);
-  umask(mask);
-  bool written = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
+// A file written under a temporary name beside `path` and renamed into place by Commit, so a
+// reader never sees half a file; removed when it is not committed.
+class FileInPlace {
+ public:
+  explicit FileInPlace(const std::string& path)
+      : path_(path),
+        temporary_((std::filesystem::path(path).parent_path() /
+                    ("." + std::filesystem::path(path).filename().string() + ".XXXXXX"))
+                       .string()) {
+    fd_ = mkstemp(temporary_.data());
+    if (fd_ < 0) throw ToolError(SystemError("cannot create a file beside", path));
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_, 0666 & ~mask) != 0) Failed();
   }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (!written) {
-    std::string message = SystemError("cannot write", temporary);
-    unlink(temporary.c_str());
-    throw ToolError(message);
+  ~FileInPlace() {
+    if (fd_ >= 0) {
+      close(fd_);
+      unlink(temporary_.c_str());
+    }
   }
-  int renamed =
-      replace ? rename(temporary.c_str(), path.c_str())
-              : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-  if (renamed != 0) {
-    std::string message = errno == EEXIST ? path + " exists; use --force to replace it"
-                                          : SystemError("cannot write", path);
-    unlink(temporary.c_str());
-    throw ToolError(message);
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+
+  // Writes `bytes` at `offset`.
+  void WriteAt(std::uint64_t offset, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      ssize_t n =
+          pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Failed();
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // Puts the file on the disk under its name; an existing file is replaced only when
+  // `replace` is set.
+  void Commit(bool replace) {
+    if (fsync(fd_) != 0) Failed();
+    int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+      unlink(temporary_.c_str());
+      throw ToolError(SystemError("cannot write", temporary_));
+    }
+    int renamed = replace ? rename(temporary_.c_str(), path_.c_str())
+                          : renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(),
+                                      RENAME_NOREPLACE);
+    if (renamed != 0) {
+      std::string message = errno == EEXIST ? path_ + " exists; use --force to replace it"
+                                            : SystemError("cannot write", path_);
+      unlink(temporary_.c_str());
+      throw ToolError(message);
+    }
+  }
+
+ private:
+  [[noreturn]] void Failed() const { throw ToolError(SystemError("cannot write", temporary_)); }
+
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+// The database's pages, each written at its place in the file.
+class FilePages : public tools::jet4::PageSink {
+ public:
+  explicit FilePages(FileInPlace& file) : file_(file) {}
+  void Put(std::uint32_t number, const std::string& page) override {
+    file_.WriteAt(std::uint64_t{number} * page.size(), page);
+  }
+
+ private:
+  FileInPlace& file_;
+};
+
+// Checks what is about to be written: not the file being read (which it would replace), and
+// not an existing file without --force.
+void CheckOutput(const std::string& input, const std::string& output, bool force) {
+  struct stat in, out;
+  if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
+    throw ToolError(output + " is the file being read: name another file to write");
+  }
+  if (!force && std::filesystem::exists(output)) {
+    throw ToolError(output + " exists; use --force to replace it");
   }
 }
 
 int Build(const std::string& csv_path, const std::string& out_path, bool force) {
-  if (!force && std::filesystem::exists(out_path)) {
-    throw ToolError(out_path + " exists; use --force to replace it");
-  }
-  tools::Catalogue catalogue = tools::ReadCatalogue(ReadFile(csv_path));
-  for (const tools::CatalogueProblem& problem : catalogue.problems) {
-    std::cerr << csv_path << ":" << problem.line << ": " << problem.message << "\n";
-  }
-  if (!catalogue.problems.empty()) {
-    std::cerr << "mkcatalogue: " << catalogue.problems.size() << " problem"
-              << (catalogue.problems.size() == 1 ? "" : "s") << "; " << out_path
-              << " not written\n";
+  std::ifstream in(csv_path, std::ios::binary);
+  if (!in) throw ToolError(SystemError("cannot read", csv_path));
+  CheckOutput(csv_path, out_path, force);
+  FileInPlace file(out_path);
+  FilePages pages(file);
+  tools::jet4::DatabaseWriter writer(pages, tools::CatalogueTables(), Today());
+  std::size_t problems = 0;
+  const std::size_t rows = tools::ReadCatalogue(
+      in,
+      [&](const std::vector<tools::jet4::Cell>& row) {
+        if (problems == 0) writer.AddRow(0, row);
+      },
+      [&](const tools::CatalogueProblem& problem) {
+        ++problems;
+        std::cerr << csv_path << ":" << problem.line << ": " << problem.message << "\n";
+      });
+  if (problems != 0) {
+    std::cerr << "mkcatalogue: " << problems << " problem" << (problems == 1 ? "" : "s") << "; "
+              << out_path << " not written\n";
     return 1;
   }
-  WriteInPlace(out_path, tools::jet4::WriteDatabase(catalogue.tables, Today()), force);
-  std::cout << out_path << ": " << catalogue.tables[0].rows.size() << " rows in catalogo\n";
+  writer.Finish();
+  file.Commit(force);
+  std::cout << out_path << ": " << rows << " rows in catalogo\n";
   return 0;
 }
 
@@ -134,6 +196,79 @@ std::string CsvValue(const viewer::Variant& value) {
 }
 
 // Nulls are empty fields; an empty text is "" so that it stays apart from them.
+std::string CsvLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    line += (i ? "," : "") + fields[i];
+  return line + "\n";
+}
+
+// Writes the catalogue of an Access file as the CSV that build reads: the columns the viewer
+// uses, in the order the file holds the rows. Other tables are named and left out.
+int Export(const std::string& mdb_path, const std::string& csv_path, bool force) {
+  viewer::AccessFile database(mdb_path);
+  CheckOutput(mdb_path, csv_path, force);
+  const std::vector<std::string>& names = database.TableNames();
+  auto catalogue = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+    return viewer::FoldName(name) == viewer::FoldName("Catalogo");
+  });
+  if (catalogue == names.end()) {
+    throw ToolError(mdb_path + " has no table Catalogo, which holds the catalogue");
+  }
+  viewer::AccessTable table(database, *catalogue);
+  const std::vector<tools::jet4::Table> tables = tools::CatalogueTables();
+  std::vector<std::size_t> positions;  // of the catalogue's columns among the table's
+  std::vector<std::string> header;
+  for (const tools::jet4::Column& wanted : tables[0].columns) {
+    auto column = std::find_if(
+        table.Columns().begin(), table.Columns().end(), [&](const viewer::AccessColumn& column) {
+          return viewer::FoldName(column.name) == viewer::FoldName(wanted.name);
+        });
+    if (column == table.Columns().end()) {
+      throw ToolError(mdb_path + ": table " + *catalogue + " has no column " + wanted.name +
+                      "; the catalogue needs grupo, num, Titulo, medidas and precio");
+    }
+    positions.push_back(static_cast<std::size_t>(column - table.Columns().begin()));
+    header.push_back(wanted.name);
+  }
+
+  FileInPlace file(csv_path);
+  // A byte-order mark, so that spreadsheets open the file as UTF-8.
+  std::string text = "\xEF\xBB\xBF" + CsvLine(header);
+  std::uint64_t written = 0;
+  std::size_t rows = 0;
+  std::vector<viewer::Variant> row;
+  std::vector<std::string> fields(positions.size());
+  while (table.Next(row)) {
+    for (std::size_t i = 0; i < positions.size(); ++i)
+      fields[i] = CsvValue(row[positions[i]]);
+    text += CsvLine(fields);
+    ++rows;
+    if (text.size() >= (1 << 16)) {
+      file.WriteAt(written, text);
+      written += text.size();
+      text.clear();
+    }
+  }
+  file.WriteAt(written, text);
+  file.Commit(force);
+  std::cout << csv_path << ": " << rows << " rows of " << *catalogue << "\n";
+  std::vector<std::string> others;
+  for (const std::string& name : names) {
+    if (name != *catalogue) others.push_back(name);
+  }
+  if (!others.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < others.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == others.size() ? " and " : ", ") + others[i];
+    const bool one = others.size() == 1;
+    std::cerr << "mkcatalogue: note: " << (one ? "the table " : "the tables ") << list << " of "
+              << mdb_path << (one ? " is" : " are") << " not part of the catalogue and "
+              << (one ? "was" : "were") << " left out\n";
+  }
+  return 0;
+}
+
 int Dump(const std::string& path, const std::string& statement) {
   // The data control names its file as the viewer does, by a DOS path.
   const std::optional<std::string> dos_path = platform::DosPath(path);
@@ -143,17 +278,14 @@ int Dump(const std::string& path, const std::string& statement) {
   data.SetRecordSource(statement);
   data.Refresh();
   viewer::Recordset& records = data.Recordset();
-  std::string line;
-  for (std::size_t i = 0; i < records.FieldCount(); ++i) {
-    line += (i ? "," : "") + tools::CsvField(records.FieldName(i));
-  }
-  std::cout << line << "\n";
+  std::vector<std::string> fields(records.FieldCount());
+  for (std::size_t i = 0; i < records.FieldCount(); ++i)
+    fields[i] = tools::CsvField(records.FieldName(i));
+  std::cout << CsvLine(fields);
   for (; !records.Eof(); records.MoveNext()) {
-    line.clear();
-    for (std::size_t i = 0; i < records.FieldCount(); ++i) {
-      line += (i ? "," : "") + CsvValue(records.FieldAt(i).Value());
-    }
-    std::cout << line << "\n";
+    for (std::size_t i = 0; i < records.FieldCount(); ++i)
+      fields[i] = CsvValue(records.FieldAt(i).Value());
+    std::cout << CsvLine(fields);
   }
   return 0;
 }
@@ -163,16 +295,16 @@ int Dump(const std::string& path, const std::string& statement) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() >= 3 && args.size() <= 4 && args[0] == "build") {
-      bool force = args.size() == 4 && args[3] == "--force";
-      if (args.size() == 3 || force) return Build(args[1], args[2], force);
-    } else if (args.size() == 2 && args[0] == "dump") {
-      return Dump(args[1], kDefaultStatement);
-    } else if (args.size() == 4 && args[0] == "dump" && args[2] == "--sql") {
-      return Dump(args[1], args[3]);
-    }
-  } catch (const platform::Exception& error) {
-    std::cerr << "mkcatalogue: " << error.Message() << "\n";
+    const bool force = args.size() == 4 && args[3] == "--force";
+    if ((args.size() == 3 || force) && args[0] == "build") return Build(args[1], args[2], force);
+    if ((args.size() == 3 || force) && args[0] == "export") return Export(args[1], args[2], force);
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1], kDefaultStatement);
+    if (args.size() == 4 && args[0] == "dump" && args[2] == "--sql") return Dump(args[1], args[3]);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mkcatalogue: out of memory\n";
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "mkcatalogue: " << error.what() << "\n";
     return 1;
   }
   std::cerr << kUsage;

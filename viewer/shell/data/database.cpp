@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
+#include <string_view>
 
 #include "viewer/shell/data/names.h"
 
@@ -119,6 +121,45 @@ int AuthorizeReading(void*, int action, const char*, const char*, const char*, c
   }
 }
 
+// What a record source may cost: values up to 64 MB, SQLite's memory up to 512 MB, a result
+// up to 512 MB, five seconds of work. A statement that goes beyond them is stopped with a
+// message rather than taking the program's memory or time.
+constexpr int kLongestValue = 64 << 20;
+constexpr sqlite3_int64 kSqliteMemory = sqlite3_int64{512} << 20;
+constexpr std::size_t kLargestResult = std::size_t{512} << 20;
+constexpr auto kLongestRun = std::chrono::seconds(5);
+
+// Whether the statement is a query: its first word, after blanks, comments and opening
+// parentheses, is SELECT, or WITH (whose common table expressions must end in a select, as the
+// authorizer sees to).
+bool IsQuery(std::string_view text) {
+  while (!text.empty()) {
+    if (std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '(') {
+      text.remove_prefix(1);
+    } else if (text.starts_with("--")) {
+      std::size_t end = text.find('\n');
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    } else if (text.starts_with("/*")) {
+      std::size_t end = text.find("*/");
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    } else {
+      break;
+    }
+  }
+  std::string word;
+  for (char c : text.substr(0, 7)) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return word == "SELECT" || word == "WITH";
+}
+
+// The memory a value takes in a record set, roughly.
+std::size_t ValueSize(const Variant& value) {
+  return sizeof(Variant) + (value.IsText() ? value.Text().size() : 0) +
+         (value.IsBytes() ? value.GetBytes().size() : 0);
+}
+
 bool IsBlank(const char* text) {
   while (*text && std::isspace(static_cast<unsigned char>(*text)))
     ++text;
@@ -175,6 +216,9 @@ Database::Database(const std::string& path, Stamp stamp) : file_(path), stamp_(s
     throw DataError("Out of memory.");
   }
   sqlite3_create_collation_v2(db_, "FOLDCASE", SQLITE_UTF8, nullptr, CompareFoldingCase, nullptr);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValue);
+  sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kLongestValue);
+  sqlite3_hard_heap_limit64(kSqliteMemory);
   for (const std::string& name : file_.TableNames())
     tables_.emplace(FoldName(name), name);
 }
@@ -259,7 +303,8 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
   if (prepared != SQLITE_OK) {
     throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");
   }
-  if (!statement.handle || !IsBlank(tail)) {
+  if (!statement.handle || !IsBlank(tail) || !IsQuery(statement_text) ||
+      !sqlite3_stmt_readonly(statement.handle) || sqlite3_column_count(statement.handle) == 0) {
     throw DataError("A record source is a table name or one select statement.");
   }
   int expected = sqlite3_bind_parameter_count(statement.handle);
@@ -276,12 +321,35 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
   for (int i = 0; i < columns; ++i)
     column_names.emplace_back(sqlite3_column_name(statement.handle, i));
   std::vector<std::vector<Variant>> rows;
+  std::size_t result_size = 0;
+  // The progress handler ends a statement that works past its time.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + kLongestRun;
+  sqlite3_progress_handler(
+      db_, 10000,
+      [](void* end) -> int { return Clock::now() > *static_cast<Clock::time_point*>(end); },
+      &deadline);
+  struct HandlerRemoval {
+    sqlite3* db;
+    ~HandlerRemoval() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } removal{db_};
   int step;
   while ((step = sqlite3_step(statement.handle)) == SQLITE_ROW) {
     std::vector<Variant>& row = rows.emplace_back();
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i)
+    result_size += sizeof row;
+    for (int i = 0; i < columns; ++i) {
       row.push_back(ColumnValue(statement.handle, i));
+      result_size += ValueSize(row.back());
+    }
+    if (result_size > kLargestResult) {
+      throw DataError("The record source '" + source + "' gives more than " +
+                      std::to_string(kLargestResult >> 20) + " MB of records.");
+    }
+  }
+  if (step == SQLITE_INTERRUPT) {
+    throw DataError("The record source '" + source + "' ran longer than " +
+                    std::to_string(kLongestRun.count()) + " seconds.");
   }
   if (step != SQLITE_DONE) {
     throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# mkcatalogue build of a large catalogue: a CSV of ROWS rows (default 1,000,000: 1,000 groups
+# of a heading and 999 pieces, titles and sizes of ordinary length, about 70 MB) written once
+# into WORK_DIR, then built RUNS times; each run's wall-clock seconds and peak resident memory
+# (from /usr/bin/time -v) are printed, then their medians.
+#
+# Usage: mkcatalogue_build.sh MKCATALOGUE WORK_DIR [ROWS] [RUNS]
+set -euo pipefail
+
+tool=$(realpath "$1")
+work=$(realpath -m "$2")
+rows=${3:-1000000}
+runs=${4:-3}
+
+mkdir -p "$work"
+csv="$work/catalogue-$rows.csv"
+if [ ! -f "$csv" ]; then
+  awk -v rows="$rows" -v symbols=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ 'BEGIN {
+    print "grupo,num,Titulo,medidas,precio"
+    for (n = 0; n < rows; ++n) {
+      group = int(n / 1000); piece = n % 1000
+      code = substr(symbols, int(group / 36) % 36 + 1, 1) substr(symbols, group % 36 + 1, 1)
+      if (piece == 0) { printf "%s,000,Grupo %s de relieves y medallones,,\n", code, code; continue }
+      printf "%s,%03d,Medallón %d con marco de hojas y peana,%d x %d cm,%d.%02d\n", code, piece, n, 20 + piece % 40, 30 + piece % 25, 10 + piece, piece % 100
+    }
+  }' >"$csv.tmp"
+  mv "$csv.tmp" "$csv"
+fi
+echo "$csv: $(stat -c %s "$csv") bytes, $rows rows"
+
+seconds=()
+megabytes=()
+for ((run = 1; run <= runs; ++run)); do
+  rm -f "$work/out.mdb"
+  if ! /usr/bin/time -v -o "$work/time.txt" "$tool" build "$csv" "$work/out.mdb" >/dev/null 2>"$work/errors.txt"; then
+    head -5 "$work/errors.txt"
+    exit 1
+  fi
+  report=$(cat "$work/time.txt")
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' <<<"$report")
+  peak=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' <<<"$report")
+  echo "run $run: ${wall} s, ${peak} MB peak"
+  seconds+=("$wall")
+  megabytes+=("$peak")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "median: $(median "${seconds[@]}") s, $(median "${megabytes[@]}") MB peak, $(stat -c %s "$work/out.mdb") bytes written"
