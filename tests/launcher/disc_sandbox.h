@@ -107,13 +107,9 @@ class DiscSandbox : public testing::Test {
     const fs::path out_folder = folder.value_or(disc);
     fs::create_directories(out_folder);
     std::vector<tools::ContentFile> files;
-    for (const auto& entry : fs::directory_iterator(content)) {
-      struct stat st;
-      stat(entry.path().c_str(), &st);
-      files.push_back({entry.path().filename().string(), entry.path(),
-                       static_cast<std::uint64_t>(st.st_size),
-                       static_cast<std::uint32_t>(st.st_mode), st.st_mtime});
-    }
+    for (const auto& entry : fs::directory_iterator(content))
+      files.push_back(
+          {entry.path().filename().string(), entry.path(), tools::StampOf(entry.path())});
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     const fs::path out = out_folder / name;

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <utime.h>
+#include <QBuffer>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +23,11 @@
 #include "launcher/disc_signatures.h"
 #include "tests/child_process.h"
 #include "tests/temp_tree.h"
+#include "tools/mkcatalogue/catalogue.h"
+#include "tools/mkcatalogue/jet4_writer.h"
+#include "tools/mkdisc/disc_content.h"
+#include "tools/mkdisc/disc_staging.h"
+#include "tools/mkdisc/source_file.h"
 
 namespace {
 
@@ -186,8 +194,8 @@ TEST_F(Mkdisc, NameDataFolderAndSplash) {
   std::ofstream(tree.Path("splash.bmp")) << "BM a picture";
   fs::create_directories(out / "Yesaria");
   std::ofstream(out / "Yesaria" / "old.txt") << "from an earlier build";
-  const tests::ProcessResult run = Run(
-      {"--name", "SETUP.EXE", "--data", tree.Path("data"), "--splash", tree.Path("splash.bmp")});
+  const tests::ProcessResult run = Run({"--name", "SETUP.EXE", "--data", tree.Path("data"),
+                                        "--splash", tree.Path("splash.bmp"), "--no-check"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::exists(out / "SETUP.EXE"));
   EXPECT_EQ(Read(out / "Yesaria" / "Moldbase.mdb"), "mdb");
@@ -276,6 +284,227 @@ TEST_F(Mkdisc, UsageErrors) {
   const tests::ProcessResult help = tests::RunChild({Bin("mkdisc"), "--help"}, tree.root());
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: mkdisc"));
+}
+
+// A picture of a few pixels in `format` ("JPG", "PNG").
+std::string Picture(const char* format) {
+  QImage image(16, 12, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+// A data folder the viewer reads whole: the database, the title pictures, the documents and
+// photographs. Piece 012 has none of its own but shows those of 0120, piece 014 has none at
+// all, and a photograph belongs to no piece.
+void GoodData(const tests::TempTree& tree) {
+  const tools::Catalogue catalogue = tools::ReadCatalogue(
+      "grupo,num,Titulo,medidas,precio\n01,000,Relieves,,\n01,012,Relieve,,\n"
+      "01,0120,Medallón,,\n01,013,Friso,,\n01,014,Máscara,,\n");
+  tree.File("data/Moldbase.mdb", tools::jet4::WriteDatabase(catalogue.tables, 45000));
+  for (const char* name : {"sello.jpg", "sello3.jpg", "yesaria/0120.jpg", "yesaria/013.jpg",
+                           "yesaria/013b.JPG", "yesaria/099.jpg"})
+    tree.File(std::string("data/") + name, Picture("JPG"));
+  for (const char* name :
+       {"nombre.rtf", "creditos.rtf", "doc1.rtf", "doc2.rtf", "doc3.rtf", "doc4.rtf"})
+    tree.File(std::string("data/Creditos/") + name, "{\\rtf1\\ansi texto}");
+}
+
+TEST_F(Mkdisc, ChecksWhatTheViewerReadsInTheDataFolder) {
+  GoodContent();
+  GoodData(tree);
+  const tests::ProcessResult good = Run({"--data", tree.Path("data")});
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_THAT(good.err, HasSubstr("warning: yesaria/0120.jpg shows on the pages of 012 and 0120"));
+  EXPECT_THAT(good.err, HasSubstr("warning: yesaria/099.jpg is the photograph of no piece"));
+  EXPECT_THAT(good.err, HasSubstr("warning: piece 01 014 has no photograph in yesaria/"));
+  EXPECT_THAT(good.err, testing::Not(HasSubstr("error")));
+  EXPECT_EQ(Read(out / "Yesaria" / "yesaria" / "013b.JPG"), Picture("JPG"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string message;
+  };
+  const tools::jet4::Table no_orders = tools::CatalogueTables()[0];
+  const Case cases[] = {
+      {"no database", [&] { fs::remove(tree.Path("data/Moldbase.mdb")); },
+       "error: the data folder holds no Moldbase.mdb"},
+      {"no order table",
+       [&] { tree.File("data/Moldbase.mdb", tools::jet4::WriteDatabase({no_orders}, 45000)); },
+       "error: Moldbase.mdb: "},
+      {"a column missing",
+       [&] {
+         tools::jet4::Table table = tools::CatalogueTables()[0];
+         table.columns.pop_back();
+         tree.File("data/Moldbase.mdb",
+                   tools::jet4::WriteDatabase({table, tools::CatalogueTables()[1]}, 45000));
+       },
+       "error: Moldbase.mdb: the record source \"Select * from catalogo order by grupo,num\" "
+       "gives no column precio"},
+      {"a PNG under a JPEG name", [&] { tree.File("data/yesaria/013.jpg", Picture("PNG")); },
+       "error: yesaria/013.jpg is a PNG picture under a JPEG name"},
+      {"a JPEG cut short", [&] { tree.File("data/sello3.jpg", Picture("JPG").substr(0, 20)); },
+       "error: sello3.jpg is a JPEG picture whose header the viewer cannot read"},
+      {"no title picture", [&] { fs::remove(tree.Path("data/sello.jpg")); },
+       "error: sello.jpg is missing from the data folder"},
+      {"no document", [&] { fs::remove(tree.Path("data/Creditos/doc3.rtf")); },
+       "error: Creditos/doc3.rtf is missing from the data folder"},
+      {"a document that is no RTF", [&] { tree.File("data/Creditos/nombre.rtf", "texto"); },
+       "error: Creditos/nombre.rtf is no RTF document"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::remove_all(tree.Path("data"));
+    GoodData(tree);
+    c.spoil();
+    const tests::ProcessResult refused = Run({"--data", tree.Path("data")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_THAT(refused.err, HasSubstr("nothing was written"));
+    EXPECT_FALSE(fs::exists(out));
+    // Told not to check, mkdisc makes the disc all the same.
+    EXPECT_EQ(Run({"--data", tree.Path("data"), "--no-check"}).status, 0);
+  }
+}
+
+// Links are refused by name in both folders, whatever they point at, and so is what is neither
+// a folder nor a file; the earlier disc stays and nothing of the attempt is left.
+TEST_F(Mkdisc, RefusesLinksAndSpecialFiles) {
+  tree.File("private/secret.txt", "the maker's own");
+  tree.File("data/Moldbase.mdb", "mdb");
+  fs::create_directories(out);
+  std::ofstream(out / "extractor") << "earlier disc";
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a link in the content folder, named nowhere",
+       [&] { fs::create_symlink(tree.Path("private/secret.txt"), content / "shadow.txt"); },
+       "the content folder holds symbolic links, which mkdisc does not follow: shadow.txt"},
+      {"links to a file and a folder outside the data folder",
+       [&] {
+         fs::create_symlink(tree.Path("private/secret.txt"), tree.Path("data/sello.jpg"));
+         fs::create_directory_symlink(tree.Path("private"), tree.Path("data/Creditos"));
+       },
+       "the data folder holds symbolic links, which mkdisc does not follow: Creditos and "
+       "sello.jpg"},
+      {"a link loop", [&] { fs::create_symlink("loop", tree.Path("data/loop")); },
+       "symbolic links, which mkdisc does not follow: loop"},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(tree.Path("data/pipe").c_str(), 0644), 0); },
+       "the data folder holds what is neither a folder nor a regular file: pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(content);
+    GoodContent();
+    for (const char* name : {"sello.jpg", "Creditos", "loop", "pipe"})
+      fs::remove(tree.Path("data/") + name);
+    c.prepare();
+    const tests::ProcessResult run = Run({"--data", tree.Path("data")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_EQ(Read(out / "extractor"), "earlier disc");
+    EXPECT_THAT(Names(out), testing::ElementsAre("extractor"));
+  }
+}
+
+TEST_F(Mkdisc, WarnsOfContentThatClistDoesNotName) {
+  GoodContent();
+  Content("LEEME.TXT", "not installed");
+  const tests::ProcessResult run = Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("warning: LEEME.TXT in the content folder is not named in "
+                                 "clist.dat"));
+  EXPECT_THAT(run.err, testing::Not(HasSubstr("MSCOMCTL.OCX")));
+}
+
+// A file read for the disc must end as it was examined: not grown, shrunk, touched or
+// replaced by a link.
+TEST(SourceFile, RefusesAFileThatChangedAfterItWasExamined) {
+  tests::TempTree tree;
+  const fs::path file = tree.Path("file.bin");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool refused = true;
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}, false},
+      {"grown", [&] { std::ofstream(file, std::ios::app) << "more"; }},
+      {"shrunk", [&] { fs::resize_file(file, 10); }},
+      {"touched",
+       [&] {
+         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+         utimensat(AT_FDCWD, file.c_str(), times, 0);
+       }},
+      {"replaced by a link",
+       [&] {
+         tree.File("other.bin", std::string(100000, 'x'));
+         fs::remove(file);
+         fs::create_symlink(tree.Path("other.bin"), file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    tree.File("file.bin", std::string(100000, 'x'));
+    const tools::FileStamp stamp = tools::StampOf(file);
+    c.change();
+    auto read_all = [&] {
+      tools::SourceFile source(file, stamp);
+      unsigned char buffer[4096];
+      std::size_t total = 0;
+      while (const std::size_t got = source.Read(buffer, sizeof buffer))
+        total += got;
+      return total;
+    };
+    if (c.refused) {
+      EXPECT_THROW(read_all(), tools::DiscError);
+    } else {
+      EXPECT_EQ(read_all(), 100000u);
+    }
+  }
+}
+
+// The disc folder changes only on Commit: then files and folders of the staging folder replace
+// those of the same name, and what else the disc folder holds stays.
+TEST(DiscStaging, ReplacesEntriesOnlyOnCommit) {
+  tests::TempTree tree;
+  const fs::path disc = tree.Path("disc");
+  tree.File("disc/extractor", "earlier");
+  tree.File("disc/Yesaria/old.txt", "earlier");
+  tree.File("disc/notes.txt", "the maker's");
+  auto stage = [&](tools::DiscStaging& staging) {
+    std::ofstream(staging.Path() / "extractor") << "new";
+    fs::create_directory(staging.Path() / "Yesaria");
+    std::ofstream(staging.Path() / "Yesaria" / "new.txt") << "new";
+  };
+  {
+    tools::DiscStaging staging(disc);
+    stage(staging);
+  }
+  EXPECT_THAT(Names(disc), testing::ElementsAre("Yesaria", "extractor", "notes.txt"));
+  EXPECT_EQ(Read(disc / "extractor"), "earlier");
+  EXPECT_THAT(Names(disc / "Yesaria"), testing::ElementsAre("old.txt"));
+  {
+    tools::DiscStaging staging(disc);
+    stage(staging);
+    staging.Commit();
+  }
+  EXPECT_THAT(Names(disc), testing::ElementsAre("Yesaria", "extractor", "notes.txt"));
+  EXPECT_EQ(Read(disc / "extractor"), "new");
+  EXPECT_THAT(Names(disc / "Yesaria"), testing::ElementsAre("new.txt"));
+
+  // A disc folder that the attempt made goes again when it fails.
+  { tools::DiscStaging staging(tree.Path("fresh/disc")); }
+  EXPECT_FALSE(fs::exists(tree.Path("fresh/disc")));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ Record LocalHeader(const Entry& entry, std::uint32_t signature) {
   r.U32(entry.stamp);  // time in the low word, date in the high word
   r.U32(entry.crc);
   r.U32(entry.compressed);
-  r.U32(static_cast<std::uint32_t>(entry.file->size));
+  r.U32(static_cast<std::uint32_t>(entry.file->stamp.size));
   r.U16(static_cast<std::uint16_t>(entry.file->name.size()));
   r.U16(0);
   r.Text(entry.file->name);
@@ -129,7 +129,8 @@ Record CentralHeader(const Entry& entry, std::uint32_t signature) {
   const ContentFile& file = *entry.file;
   // Info-ZIP's form for a Unix file: the mode in the high word, the DOS read-only bit when the
   // owner may not write.
-  const std::uint32_t external = (file.mode << 16) | ((file.mode & 0200) ? 0 : kDosReadOnly);
+  const std::uint32_t external =
+      (file.stamp.mode << 16) | ((file.stamp.mode & 0200) ? 0 : kDosReadOnly);
   Record r;
   r.U32(signature);
   r.U16(kMadeOnUnix);
@@ -139,7 +140,7 @@ Record CentralHeader(const Entry& entry, std::uint32_t signature) {
   r.U32(entry.stamp);
   r.U32(entry.crc);
   r.U32(entry.compressed);
-  r.U32(static_cast<std::uint32_t>(file.size));
+  r.U32(static_cast<std::uint32_t>(file.stamp.size));
   r.U16(static_cast<std::uint16_t>(file.name.size()));
   r.U16(0);  // extra field
   r.U16(0);  // comment
@@ -151,37 +152,9 @@ Record CentralHeader(const Entry& entry, std::uint32_t signature) {
   return r;
 }
 
-class Input {
- public:
-  explicit Input(const ContentFile& file) : file_(file), in_(std::fopen(file.path.c_str(), "rb")) {
-    if (!in_) Failed();
-  }
-  ~Input() { std::fclose(in_); }
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-
-  // Up to `size` bytes; 0 at the end of the file.
-  std::size_t Read(unsigned char* buffer, std::size_t size) {
-    const std::size_t got = std::fread(buffer, 1, size, in_);
-    if (got == 0 && std::ferror(in_)) Failed();
-    return got;
-  }
-  void Rewind() {
-    if (std::fseek(in_, 0, SEEK_SET) != 0) Failed();
-  }
-
- private:
-  [[noreturn]] void Failed() {
-    throw DiscError("cannot read " + file_.path.string() + ": " + std::strerror(errno));
-  }
-
-  const ContentFile& file_;
-  std::FILE* in_;
-};
-
 // Deflates the file into `out`; returns the compressed size, or nothing as soon as the
 // compressed data is not smaller than the file (then it is stored instead).
-std::optional<std::uint64_t> Deflate(Input& in, std::FILE* out, std::uint64_t size,
+std::optional<std::uint64_t> Deflate(SourceFile& in, std::FILE* out, std::uint64_t size,
                                      std::uint32_t& crc) {
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
@@ -212,7 +185,7 @@ std::optional<std::uint64_t> Deflate(Input& in, std::FILE* out, std::uint64_t si
   return written;
 }
 
-void Store(Input& in, std::FILE* out, std::uint32_t& crc) {
+void Store(SourceFile& in, std::FILE* out, std::uint32_t& crc) {
   auto buffer = std::make_unique<unsigned char[]>(kChunk);
   crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
   while (const std::size_t got = in.Read(buffer.get(), kChunk)) {
@@ -225,14 +198,15 @@ void Store(Input& in, std::FILE* out, std::uint32_t& crc) {
 void WriteEntry(std::FILE* out, Entry& entry, std::uint32_t signature) {
   entry.offset = Tell(out);
   CheckOffset(entry.offset);
-  entry.stamp = DosStamp(entry.file->modified);
+  entry.stamp = DosStamp(entry.file->stamp.modified.tv_sec);
   entry.flags = NeedsUtf8Flag(entry.file->name) ? kUtf8NameFlag : 0;
   const std::string header = LocalHeader(entry, signature).Bytes();  // sizes filled in below
   Put(out, header.data(), header.size());
   const std::int64_t data = Tell(out);
 
-  Input in(*entry.file);
-  if (std::optional<std::uint64_t> compressed = Deflate(in, out, entry.file->size, entry.crc)) {
+  SourceFile in(entry.file->path, entry.file->stamp);
+  if (std::optional<std::uint64_t> compressed =
+          Deflate(in, out, entry.file->stamp.size, entry.crc)) {
     entry.method = kMethodDeflated;
     entry.compressed = static_cast<std::uint32_t>(*compressed);
   } else {
@@ -241,7 +215,7 @@ void WriteEntry(std::FILE* out, Entry& entry, std::uint32_t signature) {
     Store(in, out, entry.crc);
     entry.method = kMethodStored;
     // The stored bytes cover what the deflate attempt wrote: it stopped short of the size.
-    entry.compressed = static_cast<std::uint32_t>(entry.file->size);
+    entry.compressed = static_cast<std::uint32_t>(entry.file->stamp.size);
   }
   const std::int64_t end = Tell(out);
   CheckOffset(end);

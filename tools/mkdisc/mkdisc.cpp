@@ -11,14 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/component_list.h"
 #include "launcher/disc_signatures.h"
+#include "tools/mkdisc/data_check.h"
 #include "tools/mkdisc/disc_archive.h"
 #include "tools/mkdisc/disc_content.h"
+#include "tools/mkdisc/disc_staging.h"
+#include "tools/mkdisc/source_file.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +36,12 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "usage: mkdisc --launcher FILE --content DIR --out DISCDIR [--name FILE] [--data FOLDER]\n"
-    "              [--splash wait.bmp]\n"
+    "              [--splash wait.bmp] [--no-check]\n"
     "Writes DISCDIR/FILE (default \"extractor\"): the launcher followed by an archive of every\n"
     "file of DIR, which holds \"clist.dat\" and the viewer under a \".UZY\" name.\n"
     "  --data FOLDER     copies the viewer's data folder to DISCDIR/Yesaria\n"
-    "  --splash FILE     copies a BMP picture to DISCDIR/wait.bmp, the launcher's splash\n";
+    "  --splash FILE     copies a BMP picture to DISCDIR/wait.bmp, the launcher's splash\n"
+    "  --no-check        copies the data folder without checking what the viewer reads in it\n";
 
 struct Options {
   fs::path launcher;
@@ -44,6 +50,7 @@ struct Options {
   std::string name = "extractor";
   std::optional<fs::path> data;
   std::optional<fs::path> splash;
+  bool check = true;
 };
 
 class UsageError : public platform::Exception {
@@ -56,6 +63,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   bool have_launcher = false, have_content = false, have_out = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    if (option == "--no-check") {
+      options.check = false;
+      continue;
+    }
     if (i + 1 == arguments.size()) throw UsageError("missing value after " + option);
     const std::string& value = arguments[++i];
     if (option == "--launcher") {
@@ -84,127 +95,118 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-[[noreturn]] void Failed(const std::string& what) {
-  throw DiscError(what + ": " + std::strerror(errno));
-}
-
-// A file written under a temporary name in its folder and renamed over `target` once it is
-// complete, so a failed build never leaves a partial file under the final name.
-class SafeOutput {
- public:
-  explicit SafeOutput(const fs::path& target) : target_(target) {
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) Failed("cannot create a file in " + target.parent_path().string());
-    temporary_ = pattern;
-    file_ = fdopen(fd, "w+b");
-    if (!file_) Failed("cannot write " + temporary_.string());
-  }
-  ~SafeOutput() {
-    if (file_) std::fclose(file_);
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-  }
-  SafeOutput(const SafeOutput&) = delete;
-  SafeOutput& operator=(const SafeOutput&) = delete;
-
-  std::FILE* File() { return file_; }
-
-  // Puts the data on the disk, gives the file `mode` and its final name.
-  void Commit(mode_t mode) {
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0 || fchmod(fileno(file_), mode) != 0)
-      Failed("cannot write " + temporary_.string());
-    std::fclose(file_);
-    file_ = nullptr;
-    if (rename(temporary_.c_str(), target_.c_str()) != 0)
-      Failed("cannot write " + target_.string());
-    temporary_.clear();
-  }
-
- private:
-  fs::path target_;
-  fs::path temporary_;
-  std::FILE* file_ = nullptr;
+// A file named on the command line, examined through any symbolic link in its path, and read
+// later only if it stays as examined.
+struct NamedFile {
+  fs::path path;
+  FileStamp stamp;
 };
 
-void CopyInto(std::FILE* out, const fs::path& source) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) Failed("cannot read " + source.string());
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got != 0 && std::fwrite(buffer.data(), 1, got, out) != got) Failed("cannot write the disc");
-  }
-  if (in.bad()) Failed("cannot read " + source.string());
-}
-
-void RequireFile(const fs::path& path, const std::string& role) {
+NamedFile RequireFile(const fs::path& path, const std::string& role) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error))
+  const fs::path real = fs::canonical(path, error);
+  if (error || !fs::is_regular_file(real, error))
     throw DiscError(role + " " + path.string() + " is no file");
+  return {real, StampOf(real)};
 }
 
 // The splash is shown as a Windows bitmap, which starts with "BM".
-void CheckSplash(const fs::path& splash) {
-  RequireFile(splash, "the splash picture");
+NamedFile CheckSplash(const fs::path& splash) {
+  NamedFile file = RequireFile(splash, "the splash picture");
   char magic[2] = {};
-  std::ifstream(splash, std::ios::binary).read(magic, 2);
+  std::ifstream(file.path, std::ios::binary).read(magic, 2);
   if (magic[0] != 'B' || magic[1] != 'M')
     throw DiscError("the splash picture " + splash.string() + " is no BMP picture");
+  return file;
 }
 
-void WriteLauncher(const Options& options, const std::vector<ContentFile>& files) {
-  SafeOutput out(options.out / options.name);
-  CopyInto(out.File(), options.launcher);
-  WriteDiscArchive(out.File(), files,
+// A new file at `path` with `mode`, open for writing.
+int CreateFile(const fs::path& path, mode_t mode) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) throw DiscError("cannot write " + path.string() + ": " + std::strerror(errno));
+  return fd;
+}
+
+void WriteLauncher(const fs::path& target, const NamedFile& launcher_file,
+                   const std::vector<ContentFile>& files) {
+  std::FILE* out = fdopen(CreateFile(target, 0755), "w+b");
+  if (!out) throw DiscError("cannot write " + target.string() + ": " + std::strerror(errno));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(out, std::fclose);
+  SourceFile launcher(launcher_file.path, launcher_file.stamp);
+  CopyFileTo(launcher, fileno(out), target);
+  if (std::fseek(out, 0, SEEK_END) != 0)
+    throw DiscError("cannot write " + target.string() + ": " + std::strerror(errno));
+  WriteDiscArchive(out, files,
                    {launcher::kDiscCentralHeaderSignature, launcher::kDiscLocalHeaderSignature,
                     launcher::kDiscEndRecordSignature});
-  out.Commit(0755);
+  if (std::fflush(out) != 0)
+    throw DiscError("cannot write " + target.string() + ": " + std::strerror(errno));
 }
 
-void WriteSplash(const Options& options) {
-  SafeOutput out(options.out / "wait.bmp");
-  CopyInto(out.File(), *options.splash);
-  out.Commit(0644);
-}
-
-// Copies the data folder to DISCDIR/Yesaria: first under a temporary name, then in place of
-// an earlier copy.
-void WriteData(const Options& options) {
-  const fs::path target = options.out / "Yesaria";
-  std::string pattern = (options.out / ".Yesaria.XXXXXX").string();
-  if (!mkdtemp(pattern.data())) Failed("cannot create a folder in " + options.out.string());
-  const fs::path temporary = pattern;
+// A copy of one file that keeps its permission bits and its last-write time.
+void CopyFile(const ContentFile& file, const fs::path& target) {
+  const int fd = CreateFile(target, file.stamp.mode & 0777);
   try {
-    fs::copy(*options.data, temporary, fs::copy_options::recursive);
-    fs::permissions(temporary, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
-    fs::remove_all(target);
-    fs::rename(temporary, target);
-  } catch (const fs::filesystem_error& e) {
-    std::error_code ignored;
-    fs::remove_all(temporary, ignored);
-    throw DiscError("cannot copy the data folder: " + std::string(e.what()));
+    SourceFile source(file.path, file.stamp);
+    CopyFileTo(source, fd, target);
+    const timespec times[2] = {file.stamp.modified, file.stamp.modified};
+    if (fchmod(fd, file.stamp.mode & 0777) != 0 || futimens(fd, times) != 0)
+      throw DiscError("cannot write " + target.string() + ": " + std::strerror(errno));
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (close(fd) != 0)
+    throw DiscError("cannot write " + target.string() + ": " + std::strerror(errno));
+}
+
+// The data folder as examined, under `target`.
+void WriteData(const fs::path& target, const std::vector<ContentFile>& entries) {
+  std::error_code error;
+  if (!fs::create_directory(target, error))
+    throw DiscError("cannot create " + target.string() + ": " + error.message());
+  for (const ContentFile& entry : entries) {
+    const fs::path path = target / entry.name;
+    if (!S_ISDIR(entry.stamp.mode)) {
+      CopyFile(entry, path);
+    } else if (mkdir(path.c_str(), 0755) != 0) {
+      throw DiscError("cannot create " + path.string() + ": " + std::strerror(errno));
+    }
   }
 }
 
 int Run(const std::vector<std::string>& arguments) {
   const Options options = ParseOptions(arguments);
   // Everything is checked before anything is written.
-  RequireFile(options.launcher, "the launcher");
-  const std::vector<ContentFile> files = ReadContent(options.content);
-  std::error_code error;
-  if (options.data && !fs::is_directory(*options.data, error))
-    throw DiscError("the data folder " + options.data->string() + " does not exist");
-  if (options.splash) CheckSplash(*options.splash);
-  fs::create_directories(options.out, error);
-  if (!fs::is_directory(options.out, error))
-    throw DiscError("cannot create the disc folder " + options.out.string());
+  const NamedFile launcher_file = RequireFile(options.launcher, "the launcher");
+  std::vector<std::string> warnings;
+  const std::vector<ContentFile> files = ReadContent(options.content, warnings);
+  const std::vector<ContentFile> data =
+      options.data ? ReadDataFolder(*options.data) : std::vector<ContentFile>{};
+  const std::optional<NamedFile> splash =
+      options.splash ? std::optional(CheckSplash(*options.splash)) : std::nullopt;
+  if (options.data && options.check) {
+    const DataReport report = CheckDataFolder(*options.data);
+    warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
+    for (const std::string& error : report.errors)
+      std::cerr << "mkdisc: error: " << error << "\n";
+    if (!report.errors.empty()) {
+      throw DiscError("the data folder " + options.data->string() + " has " +
+                      std::to_string(report.errors.size()) +
+                      (report.errors.size() == 1 ? " error" : " errors") +
+                      " that the viewer would meet; nothing was written");
+    }
+  }
+  for (const std::string& warning : warnings)
+    std::cerr << "mkdisc: warning: " << warning << "\n";
 
-  WriteLauncher(options, files);
-  if (options.data) WriteData(options);
-  if (options.splash) WriteSplash(options);
+  DiscStaging staging(options.out);
+  WriteLauncher(staging.Path() / options.name, launcher_file, files);
+  if (options.data) WriteData(staging.Path() / "Yesaria", data);
+  if (splash) {
+    CopyFile({"wait.bmp", splash->path, splash->stamp}, staging.Path() / "wait.bmp");
+  }
+  staging.Commit();
   std::cout << (options.out / options.name).string() << ": the launcher and " << files.size()
             << " files\n";
   return kDone;
@@ -224,6 +226,9 @@ int main(int argc, char** argv) {
   } catch (const tools::UsageError& e) {
     std::cerr << "mkdisc: " << e.Message() << "\n" << tools::kUsageText;
     return tools::kUsage;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mkdisc: out of memory\n";
+    return tools::kRefused;
   } catch (const std::exception& e) {
     std::cerr << "mkdisc: " << e.what() << "\n";
     return tools::kRefused;
