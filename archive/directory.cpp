@@ -1,7 +1,5 @@
 #include "archive/directory.h"
 
-#include <strings.h>
-
 #include "archive/errors.h"
 #include "archive/helpers.h"
 #include "platform/drives.h"
@@ -217,7 +215,7 @@ bool ZipDirectory::RebuildScan(DirectoryOwner& owner) {
   entries_.reset();
 
   TS_BufferStream& stream = owner.ArchiveStream();
-  const bool program = strcasecmp(ExtractFileExt(owner.ZipName()).c_str(), ".EXE") == 0;
+  const bool program = AsciiLower(ExtractFileExt(owner.ZipName())) == ".exe";
   stream.Seek(program ? kProgramStubSize : 0, platform::soFromBeginning);
   if (!FindLocalHeader(owner, stream)) return false;
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
+#include "archive/helpers.h"
 #include "archive/host_folders.h"
 #include "archive/name_matching.h"
 #include "archive/output_file.h"
@@ -27,55 +27,62 @@ namespace {
 // The 12 bytes in front of an encrypted entry's data.
 constexpr int64_t kEncryptionHeader = 12;
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The folder part of a DOS path, with its separator (the current folder for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? ".\\" : path.substr(0, cut + 1);
-}
-
-// The file at the DOS path `fname` on the host, its folder created when missing; nothing when
-// the folder cannot be had.
-std::optional<HostFolders::HostEntry> HostTarget(HostFolders& folders, const std::string& fname) {
-  const std::size_t cut = fname.find_last_of("\\:");
-  const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
-  if (name_start >= fname.size()) return std::nullopt;
-  const std::optional<std::string> folder = folders.Ensure(FolderOf(fname));
-  if (!folder) return std::nullopt;
-  return folders.Entry(*folder, fname.substr(name_start));
-}
-
-// The last-write time of the target when it is an existing file (not a folder).
-std::optional<std::time_t> ExistingFileTime(const std::optional<HostFolders::HostEntry>& target) {
-  struct stat info;
-  if (!target || !target->exists || stat(target->path.c_str(), &info) != 0 ||
-      S_ISDIR(info.st_mode)) {
-    return std::nullopt;
-  }
-  return info.st_mtime;
-}
-
-// True when a stored path (with "\" between its parts, as the directory gives it) would lead
-// out of the folder it is extracted into: it starts at a root ("\", or "\\server") or with a
-// drive ("C:"), steps up with a ".." part, or holds a NUL, behind which the host would see only
-// a part of it. (A colon further on is part of a name here.)
-bool LeadsOutside(std::string_view path) {
-  if (path.starts_with('\\') || (path.size() >= 2 && path[1] == ':') ||
-      path.find('\0') != std::string_view::npos) {
-    return true;
-  }
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = path.find('\\', start);
-    if (path.substr(start, end - start) == "..") return true;
-    if (end == std::string_view::npos) return false;
+// The parts of `path` below the folder `base` (a DOS folder ending in "\"), "." and ".." resolved
+// on the text; nothing when the path does not lie below it. A part holding "/" or NUL, which
+// the host would read as something else, leads nowhere either.
+std::optional<std::vector<std::string>> PartsBelow(const std::string& base,
+                                                   const std::string& path) {
+  if (!path.starts_with(base)) return std::nullopt;
+  std::vector<std::string> parts;
+  std::size_t start = base.size();
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (part.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+      return std::nullopt;
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
     start = end + 1;
   }
+  return parts;
+}
+
+// A file's own name leads somewhere else when it names a folder or holds "/" or NUL.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// The place of the file `fname`: its folder's parts below `base` and its name. A path that a
+// handler chose elsewhere is taken as it is: its own folder, which the path layer resolves.
+struct Place {
+  std::string base;
+  std::vector<std::string> parts;
+};
+
+std::optional<Place> PlaceOf(const std::string& base, const std::string& fname) {
+  const std::size_t cut = fname.find_last_of("\\:");
+  const std::string folder = cut == std::string::npos ? ".\\" : fname.substr(0, cut + 1);
+  const std::string name = fname.substr(cut == std::string::npos ? 0 : cut + 1);
+  if (!PlainName(name)) return std::nullopt;
+  std::optional<std::vector<std::string>> parts = PartsBelow(base, folder);
+  Place place = parts ? Place{base, std::move(*parts)} : Place{folder, {}};
+  place.parts.push_back(name);
+  return place;
+}
+
+// Where a file's time lies against the range of DOS stamps: -1 before 1980, +1 after 2107, 0
+// within it.
+int BeyondStamps(std::time_t time) {
+  std::tm local{};
+  if (!localtime_r(&time, &local)) return 0;
+  const int year = local.tm_year + 1900;
+  return year < 1980 ? -1 : year > 2107 ? 1 : 0;
 }
 
 // The date-time value of a DOS stamp, for the date modes of the overwrite decision.
@@ -146,7 +153,11 @@ int TVCLUnZip::Run(bool testing) {
   try {
     DecodeRun run;
     HostFolders folders;
-    if (!testing && !dest_dir_.empty()) folders.Ensure(dest_dir_ + "\\");
+    std::optional<InterruptCleanup> cleanup;
+    if (!testing) {
+      cleanup.emplace();
+      if (!dest_dir_.empty()) folders.Folder(dest_dir_ + "\\", {});
+    }
     // A multi-disk set is extracted in disk order, so that each disk is asked for once.
     if (NumberOfDisks() > 1 && SortMode() != ByNone) {
       sort_mode = SortMode();
@@ -219,7 +230,7 @@ std::string TVCLUnZip::DestinationFolder(const TZipHeaderInfo& entry) const {
   if (!RecreateDirs || entry.Directory().empty()) return dest_dir_ + "\\";
   std::string d = entry.Directory();
   if (!root_dir_.empty() && d.size() >= root_dir_.size() &&
-      platform::CompareNoCase(std::string_view(d).substr(0, root_dir_.size()), root_dir_) == 0) {
+      AsciiLower(std::string_view(d).substr(0, root_dir_.size())) == AsciiLower(root_dir_)) {
     d.erase(0, root_dir_.size());
   }
   const bool rooted = d.starts_with('\\');
@@ -258,11 +269,12 @@ void TVCLUnZip::Skip(TSkipReason reason, const std::string& fname, int index, De
   if (OnSkippingFile) OnSkippingFile(*this, reason, fname, index, retry);
 }
 
-bool TVCLUnZip::Overwrite(int index, std::string& fname,
-                          const std::optional<HostFolders::HostEntry>& host_target) {
+bool TVCLUnZip::Overwrite(int index, std::string& fname, const HostFolders::Target& target) {
   if (OverwriteMode == Always) return true;
-  const std::optional<std::time_t> file_time = ExistingFileTime(host_target);
-  if (fname == retry_target_ || !file_time) return true;
+  // Only an existing file (or a link in its place) meets the decision.
+  if (fname == retry_target_ || !target.existing || S_ISDIR(target.existing->st_mode)) {
+    return true;
+  }
   const TZipHeaderInfo& entry = EntryAt(index);
   switch (OverwriteMode) {
     case Prompt:
@@ -276,8 +288,13 @@ bool TVCLUnZip::Overwrite(int index, std::string& fname,
                                 platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
     case ifNewer:
     case ifOlder: {
-      const double file_date = ConvertedDate(platform::FileTimeToDosDateTime(*file_time));
       const double entry_date = ConvertedDate(entry.date_time);
+      // A file dated where no stamp reaches is older (or newer) than every entry.
+      const std::time_t file_time = target.existing->st_mtime;
+      if (const int beyond = BeyondStamps(file_time); beyond != 0) {
+        return OverwriteMode == ifNewer ? beyond < 0 : beyond > 0;
+      }
+      const double file_date = ConvertedDate(platform::FileTimeToDosDateTime(file_time));
       return OverwriteMode == ifNewer ? entry_date > file_date : entry_date < file_date;
     }
     case Always:
@@ -294,15 +311,21 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
   const bool has_name = !entry.FileName().empty();
   const int64_t data_offset = has_name ? DataOffset(entry) : 0;
 
+  // Every target lies below the destination folder, whatever the stored path says.
+  const std::string base = dest_dir_ + "\\";
   std::string fname = stored_path;
+  std::optional<Place> place;
   if (folders) {
     const std::string folder = DestinationFolder(entry);
     fname = folder + entry.FileName();
-    if (LeadsOutside(stored_path)) {
-      Skip(SkipCannotCreate, fname, index, run);
+    const std::optional<std::vector<std::string>> parts = PartsBelow(base, folder);
+    if (parts && has_name) place = PlaceOf(base, fname);
+    if (!parts || (has_name && !place) ||
+        (!has_name && RecreateDirs &&
+         folders->Folder(base, *parts) == HostFolders::Status::kOutside)) {
+      Skip(SkipLeadsOutside, fname, index, run);
       return false;
     }
-    if (!has_name && RecreateDirs) folders->Ensure(folder);
   }
   if (!has_name) {
     ++count;
@@ -310,11 +333,22 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
   }
 
   bool skip = false;
+  const std::string planned = fname;
   if (OnStartUnZip) OnStartUnZip(*this, index, fname, skip);
   if (skip) return false;
   // The target on the host, its folder made when missing.
-  std::optional<HostFolders::HostEntry> target;
-  if (folders) target = HostTarget(*folders, fname);
+  HostFolders::Target target;
+  const auto find_target = [&]() {
+    if (fname != planned) place = PlaceOf(base, fname);
+    target = place ? folders->File(place->base, place->parts) : HostFolders::Target{};
+    if (!place) target.status = HostFolders::Status::kOutside;
+    return target.status == HostFolders::Status::kFound;
+  };
+  if (folders && !find_target()) {
+    Skip(target.status == HostFolders::Status::kOutside ? SkipLeadsOutside : SkipCannotCreate,
+         fname, index, run);
+    return false;
+  }
 
   const EntryInfo info{entry.compression_method, entry.flags,
                        entry.date_time,          entry.crc32,
@@ -342,11 +376,13 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
       Skip(SkipNotOverwritten, fname, index, run);
       return false;
     }
-    if (fname != asked) target = HostTarget(*folders, fname);
-    if (target) {
-      output = OutputFile::Create(target->path, target->exists, buffer_size_, FlushFilesOnClose,
-                                  ReplaceReadOnly);
+    if (fname != asked && !find_target()) {
+      Skip(target.status == HostFolders::Status::kOutside ? SkipLeadsOutside : SkipCannotCreate,
+           fname, index, run);
+      return false;
     }
+    output = OutputFile::Create(target.folder, target.name, target.existing, fname, buffer_size_,
+                                FlushFilesOnClose, ReplaceReadOnly);
     if (!output) {
       Skip(SkipCannotCreate, fname, index, run);
       return false;
@@ -355,15 +391,19 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
 
   SeekOnDisk(entry, data_offset + (entry.Encrypted() ? kEncryptionHeader : 0));
   DiscardSink discard;
-  bool finished = true;
+  bool longer = false;
   try {
     decoder.Decode(source, output ? static_cast<PlainSink&>(*output) : discard);
   } catch (const EBiggerThanUncompressed&) {
-    finished = false;  // not dated; the CRC verdict normally fails it
+    longer = true;  // not dated; the entry fails
   }
+  // An entry must decode to exactly its declared size, whatever its CRC says; an unknown method
+  // decodes nothing and meets only the CRC verdict.
+  const bool wrong_size = MethodSupported(entry.compression_method) &&
+                          (longer || decoder.BytesWritten() != entry.uncompressed_size);
   if (output) {
     output->Finish();
-    if (finished) {
+    if (!longer) {
       output->SetDate(entry.date_time);
       if (RetainAttributes) output->SetAttributes(entry.external_attributes, entry.version_made_by);
     }
@@ -371,13 +411,13 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
 
   // The verdict.
   const uint32_t crc = decoder.Crc32();
-  if (crc == entry.crc32) {
+  if (crc == entry.crc32 && !wrong_size) {
     if (output) {
       if (!output->Commit()) {
         Skip(SkipCannotCreate, fname, index, run);
         return false;
       }
-      folders->Added(target->path);
+      folders->Added(target);
     }
     if (OnEndUnZip) OnEndUnZip(*this, index, fname);
     ++count;
@@ -396,7 +436,11 @@ bool TVCLUnZip::ExtractEntry(int index, DecodeRun& run, HostFolders* folders, in
     if (OnSkippingFile) OnSkippingFile(*this, SkipBadPassword, stored_path, index, retry);
     return false;
   }
-  if (OnBadCRC) OnBadCRC(*this, crc, entry.crc32, index);
+  if (wrong_size && OnBadSize) {
+    OnBadSize(*this, longer || decoder.BytesWritten() > entry.uncompressed_size, index);
+  } else if (OnBadCRC) {
+    OnBadCRC(*this, crc, entry.crc32, index);
+  }
   return false;
 }
 

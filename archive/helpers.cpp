@@ -8,6 +8,14 @@
 
 namespace archive {
 
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 void SlashesToBackslashes(std::string& text) {
   std::replace(text.begin(), text.end(), '/', '\\');
 }

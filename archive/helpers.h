@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace archive {
 
 // Replaces every "/" by "\" in place; names read from an archive go through it.
 void SlashesToBackslashes(std::string& text);
+
+// The text with ASCII "A" to "Z" lowered; every other byte stays as it is, whatever the locale.
+std::string AsciiLower(std::string_view text);
 
 // The last `count` characters of `text` (all of it when it is shorter).
 std::string RightPart(const std::string& text, int count);

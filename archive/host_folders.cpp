@@ -1,45 +1,23 @@
 #include "archive/host_folders.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <vector>
 
+#include "archive/output_file.h"
 #include "platform/paths.h"
 
 namespace archive {
 
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
+// Open descriptors kept beyond the bases before the others are closed; a run mostly works in
+// one folder after the other, so a closed folder is seldom needed again.
+constexpr int kOpenFolders = 64;
 
-// A DOS folder split into its parent (with its separator) and its last component; no parent
-// when the last component is not a plain name (a root, a drive, "." or "..") and the path layer
-// has to read the folder as a whole.
-struct Split {
-  std::string parent;
-  std::string name;
-};
-
-std::optional<Split> SplitLast(const std::string& dos_folder) {
-  if (dos_folder.size() < 2 || dos_folder.back() != '\\') return std::nullopt;
-  const std::size_t cut = dos_folder.find_last_of("\\/", dos_folder.size() - 2);
-  if (cut == std::string::npos) return std::nullopt;
-  std::string name = dos_folder.substr(cut + 1, dos_folder.size() - cut - 2);
-  if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos ||
-      cut < 2) {
-    return std::nullopt;
-  }
-  return Split{dos_folder.substr(0, cut + 1), std::move(name)};
-}
-
-bool IsFolder(const std::string& host_path) {
-  struct stat info;
-  return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
@@ -51,76 +29,162 @@ bool HostFolders::FoldedEqual::operator()(const std::string& a, const std::strin
   return platform::FoldedKey(a) == platform::FoldedKey(b);
 }
 
-void HostFolders::List(const std::string& host_folder, Folder& folder) {
+HostFolders::~HostFolders() {
+  for (const Held& held : held_)
+    if (held.fd >= 0) close(held.fd);
+}
+
+int HostFolders::Base(const std::string& dos_base) {
+  const std::string key = platform::FoldedKey(dos_base);
+  if (const auto known = index_.find(key); known != index_.end()) return known->second;
+  if (!platform::FolderExists(dos_base) && !platform::ForceDirectories(dos_base)) return -1;
+  const std::optional<std::string> host = platform::HostPath(dos_base);
+  if (!host) return -1;
+  // The base is the caller's choice: links on the way to it are followed.
+  const int fd = open(host->c_str(), kFolderFlags);
+  if (fd < 0) return -1;
+  held_.push_back({-1, *host, fd, std::nullopt});
+  ++open_;
+  index_.emplace(key, static_cast<int>(held_.size() - 1));
+  return static_cast<int>(held_.size() - 1);
+}
+
+int HostFolders::Fd(int index) {
+  Held& held = held_[index];
+  if (held.fd >= 0) return held.fd;
+  if (held.parent < 0) {
+    held.fd = open(held.name.c_str(), kFolderFlags);
+  } else {
+    const int parent = Fd(held.parent);
+    held.fd = parent < 0 ? -1 : openat(parent, held.name.c_str(), kFolderFlags | O_NOFOLLOW);
+  }
+  if (held.fd >= 0) ++open_;
+  return held.fd;
+}
+
+void HostFolders::Trim() {
+  if (open_ <= kOpenFolders) return;
+  for (Held& held : held_) {
+    if (held.parent >= 0 && held.fd >= 0) {
+      close(held.fd);
+      held.fd = -1;
+      --open_;
+    }
+  }
+}
+
+HostFolders::Names& HostFolders::NamesOf(int index) {
+  Held& held = held_[index];
+  if (held.names) return *held.names;
   std::vector<std::string> found;
-  if (DIR* dir = opendir(host_folder.c_str())) {
+  const int fd = Fd(index);
+  // The listing reads through a descriptor of its own, which closedir closes.
+  const int listing = fd < 0 ? -1 : openat(fd, ".", kFolderFlags);
+  if (DIR* dir = listing < 0 ? nullptr : fdopendir(listing)) {
     while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") found.push_back(name);
+      std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (IsTemporaryName(name) && RemoveIfAbandoned(fd, name)) continue;
+      found.push_back(std::move(name));
     }
     closedir(dir);
+  } else if (listing >= 0) {
+    close(listing);
   }
   // Byte order first, so that of names differing only in case the first one is kept.
   std::sort(found.begin(), found.end());
-  folder.names.emplace();
+  held.names.emplace();
   for (std::string& name : found)
-    folder.case_twins |= !folder.names->insert(std::move(name)).second;
+    held.case_twins |= !held.names->insert(std::move(name)).second;
+  return *held.names;
 }
 
-std::optional<std::string> HostFolders::Ensure(const std::string& dos_folder) {
-  if (const auto known = hosts_.find(dos_folder); known != hosts_.end()) return known->second;
-  std::string host;
+std::optional<std::string> HostFolders::Existing(int index, const std::string& name) {
+  Names& names = NamesOf(index);
+  if (held_[index].case_twins) {
+    struct stat info;
+    if (fstatat(Fd(index), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  }
+  const auto found = names.find(name);
+  if (found == names.end()) return std::nullopt;
+  return *found;
+}
+
+HostFolders::Status HostFolders::Child(int parent, const std::string& name, int& index) {
+  const int parent_fd = Fd(parent);
+  if (parent_fd < 0) return Status::kCannotCreate;
+  const std::optional<std::string> existing = Existing(parent, name);
+  const std::string& host_name = existing ? *existing : name;
   bool created = false;
-  const std::optional<Split> split = SplitLast(dos_folder);
-  if (split) {
-    // Found or made one level at a time below the parent, which the run then knows too.
-    const std::optional<std::string> parent = Ensure(split->parent);
-    if (!parent) return std::nullopt;
-    HostEntry entry = Entry(*parent, split->name);
-    host = std::move(entry.path);
-    if (!entry.exists) {
-      if (mkdir(host.c_str(), 0777) != 0) return std::nullopt;
-      Added(host);
-      created = true;
-    } else if (!IsFolder(host)) {
-      return std::nullopt;
-    }
-  } else {
-    // An existing folder, or one the path layer has to read as a whole.
-    if (!platform::FolderExists(dos_folder) && !platform::ForceDirectories(dos_folder)) {
-      return std::nullopt;
-    }
-    std::optional<std::string> resolved = platform::HostPath(dos_folder);
-    if (!resolved) return std::nullopt;
-    host = std::move(*resolved);
-    if (host.size() > 1 && host.ends_with('/')) host.pop_back();
+  if (!existing) {
+    created = mkdirat(parent_fd, name.c_str(), 0777) == 0;
+    if (!created && errno != EEXIST) return Status::kCannotCreate;
+    held_[parent].names->insert(name);
   }
-  hosts_[dos_folder] = host;
-  Folder& folder = folders_[host];
-  if (created) folder.names.emplace();  // a new folder holds nothing yet
-  return host;
+  const int fd = openat(parent_fd, host_name.c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd < 0) {
+    // ELOOP: the name is a symbolic link (or became one); ENOTDIR: a link or a file.
+    struct stat info;
+    const bool link =
+        errno == ELOOP || (fstatat(parent_fd, host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISLNK(info.st_mode));
+    return link ? Status::kOutside : Status::kCannotCreate;
+  }
+  held_.push_back({parent, host_name, fd, std::nullopt});
+  ++open_;
+  index = static_cast<int>(held_.size() - 1);
+  if (created) held_.back().names.emplace();  // a new folder holds nothing yet
+  return Status::kFound;
 }
 
-HostFolders::HostEntry HostFolders::Entry(const std::string& host_folder, const std::string& name) {
-  Folder& folder = folders_.at(host_folder);
-  std::string exact = Join(host_folder, name);
+HostFolders::Status HostFolders::Walk(const std::string& dos_base,
+                                      const std::vector<std::string>& parts, size_t count,
+                                      int& index) {
+  Trim();
+  index = Base(dos_base);
+  if (index < 0) return Status::kCannotCreate;
+  std::string key = platform::FoldedKey(dos_base);
+  for (size_t i = 0; i < count; ++i) {
+    key += '\\';
+    key += platform::FoldedKey(parts[i]);
+    if (const auto known = index_.find(key); known != index_.end()) {
+      index = known->second;
+      continue;
+    }
+    int child = -1;
+    const Status status = Child(index, parts[i], child);
+    if (status != Status::kFound) return status;
+    index_.emplace(key, child);
+    index = child;
+  }
+  return Fd(index) < 0 ? Status::kCannotCreate : Status::kFound;
+}
+
+HostFolders::Status HostFolders::Folder(const std::string& dos_base,
+                                        const std::vector<std::string>& parts) {
+  int index = -1;
+  return Walk(dos_base, parts, parts.size(), index);
+}
+
+HostFolders::Target HostFolders::File(const std::string& dos_base,
+                                      const std::vector<std::string>& parts) {
+  Target target;
+  int index = -1;
+  target.status = Walk(dos_base, parts, parts.size() - 1, index);
+  if (target.status != Status::kFound) return target;
+  target.folder = Fd(index);
+  target.held = index;
+  const std::optional<std::string> existing = Existing(index, parts.back());
+  target.name = existing ? *existing : parts.back();
   struct stat info;
-  if ((!folder.names || folder.case_twins) && lstat(exact.c_str(), &info) == 0) {
-    return {std::move(exact), true};
+  if (existing && fstatat(target.folder, target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    target.existing = info;
   }
-  if (!folder.names) List(host_folder, folder);
-  const auto found = folder.names->find(name);
-  if (found == folder.names->end()) return {std::move(exact), false};
-  return {Join(host_folder, *found), true};
+  return target;
 }
 
-void HostFolders::Added(const std::string& host_path) {
-  const std::size_t cut = host_path.rfind('/');
-  const std::string folder_path = cut == 0 ? "/" : host_path.substr(0, cut);
-  const auto known = folders_.find(folder_path);
-  if (known != folders_.end() && known->second.names) {
-    known->second.names->insert(host_path.substr(cut + 1));
-  }
+void HostFolders::Added(const Target& target) {
+  NamesOf(target.held).insert(target.name);
 }
 
 }  // namespace archive

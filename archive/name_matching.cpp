@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "archive/helpers.h"
+
 namespace archive {
 namespace {
 
@@ -14,15 +16,6 @@ void ClearStarClass() {
 
 unsigned char Byte(char c) {
   return static_cast<unsigned char>(c);
-}
-
-// Only ASCII "A" to "Z" change; every other byte stays as it is.
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // May the star swallow `c`? Only a star with a class restricts what it swallows.

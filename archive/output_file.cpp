@@ -1,11 +1,14 @@
 #include "archive/output_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "archive/errors.h"
@@ -16,23 +19,19 @@ namespace archive {
 
 namespace {
 
-// Attempts at finding a free temporary name before giving up.
+// Attempts at finding a free hidden name before giving up.
 constexpr int kNameAttempts = 16;
 
-// A name for a temporary file that no other extraction picks at the same time: hidden, and
-// marked as a file being extracted.
+constexpr std::string_view kTemporaryPrefix = ".extracting-";
+constexpr size_t kTemporaryDigits = 8;
+
+// A hidden name that no other extraction picks at the same time.
 std::string TemporaryName() {
   static std::mt19937_64 random{std::random_device{}()};
   char name[32];
-  std::snprintf(name, sizeof name, ".extracting-%08llx",
+  std::snprintf(name, sizeof name, "%s%08llx", kTemporaryPrefix.data(),
                 static_cast<unsigned long long>(random() & 0xFFFFFFFF));
   return name;
-}
-
-// The folder part of a host path, with its separator ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  return cut == std::string::npos ? "" : path.substr(0, cut + 1);
 }
 
 // An unnamed file is given a name through its descriptor's entry in /proc, which needs /proc.
@@ -41,70 +40,156 @@ bool UnnamedFilesCanBeNamed() {
   return proc;
 }
 
-// Creates a file under a free temporary name in `folder`; its descriptor, or -1.
-int CreateNamed(const std::string& folder, std::string& name) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = TemporaryName();
-    const int handle = open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle >= 0 || errno != EEXIST) return handle;
+// The hidden names in use, for the signal handler: written before they are published, read
+// only by the handler.
+struct Slot {
+  std::atomic<int> folder{-1};
+  char name[32];
+};
+constexpr int kSlots = 16;
+Slot slots[kSlots];
+
+void Publish(int folder, const std::string& name) {
+  for (Slot& slot : slots) {
+    if (slot.folder.load() != -1) continue;
+    std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
+    slot.folder.store(folder);
+    return;
   }
-  return -1;
+  // Every slot taken: the next run into the folder removes what a signal would leave.
+}
+
+void Withdraw(int folder, const std::string& name) {
+  for (Slot& slot : slots) {
+    if (slot.folder.load() == folder && name == slot.name) {
+      slot.folder.store(-1);
+      return;
+    }
+  }
+}
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(kSignals)];
+bool installed[std::size(kSignals)];
+int cleanup_scopes = 0;
+
+void RemoveAndRaise(int signal) {
+  for (Slot& slot : slots) {
+    const int folder = slot.folder.load();
+    if (folder != -1) unlinkat(folder, slot.name, 0);
+  }
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == signal) sigaction(signal, &previous_actions[i], nullptr);
+  }
+  // Delivered with the earlier disposition once this handler returns.
+  raise(signal);
 }
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& target, bool may_exist,
-                                               int32_t buffer_size, bool flush_out,
-                                               bool replace_read_only) {
-  if (target.empty() || target.back() == '/') return nullptr;
-  struct stat existing;
-  const bool exists = may_exist && stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return nullptr;
-  const bool read_only = exists && !(existing.st_mode & S_IWUSR);
-  if (read_only && !replace_read_only) return nullptr;
-
-  std::string folder = FolderOf(target);
-  if (folder.empty()) folder = "./";
-  std::string name;
-  int handle = -1;
-  // A new target can be linked in place of an unnamed file; replacing one takes a rename.
-  if (!exists && UnnamedFilesCanBeNamed()) {
-    handle = open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits ||
+      !name.starts_with(kTemporaryPrefix)) {
+    return false;
   }
-  if (handle < 0) handle = CreateNamed(folder, name);
-  if (handle < 0) return nullptr;
-  // A replaced file keeps its permissions, as it would when overwritten in place; a read-only
-  // one that may be replaced becomes writable, as when its attribute is cleared.
-  if (exists) fchmod(handle, (existing.st_mode & 0777) | (read_only ? S_IWUSR : 0));
-  return std::unique_ptr<OutputFile>(
-      new OutputFile(handle, std::move(folder), std::move(name), target, buffer_size, flush_out));
+  for (const char c : name.substr(kTemporaryPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
-OutputFile::OutputFile(int handle, std::string host_folder, std::string name,
-                       std::string host_target, int32_t buffer_size, bool flush_out)
+bool RemoveIfAbandoned(int folder, const std::string& name) {
+  const int handle =
+      openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (handle < 0) return false;
+  struct stat held, named;
+  // A run holds a lock on its file for as long as it uses it; the name must still be the file
+  // that was locked.
+  const bool abandoned = fstat(handle, &held) == 0 && S_ISREG(held.st_mode) &&
+                         flock(handle, LOCK_EX | LOCK_NB) == 0 &&
+                         fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+  const bool removed = abandoned && unlinkat(folder, name.c_str(), 0) == 0;
+  close(handle);
+  return removed;
+}
+
+InterruptCleanup::InterruptCleanup() {
+  if (cleanup_scopes++ > 0) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndRaise;
+    sigemptyset(&action.sa_mask);
+    installed[i] = sigaction(kSignals[i], nullptr, &previous_actions[i]) == 0 &&
+                   previous_actions[i].sa_handler != SIG_IGN &&
+                   sigaction(kSignals[i], &action, nullptr) == 0;
+  }
+}
+
+InterruptCleanup::~InterruptCleanup() {
+  if (--cleanup_scopes > 0) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (installed[i]) sigaction(kSignals[i], &previous_actions[i], nullptr);
+  }
+}
+
+std::unique_ptr<OutputFile> OutputFile::Create(int folder, const std::string& name,
+                                               const std::optional<struct stat>& existing,
+                                               std::string shown, int32_t buffer_size,
+                                               bool flush_out, bool replace_read_only) {
+  if (existing && S_ISDIR(existing->st_mode)) return nullptr;
+  const bool replaces_file = existing && S_ISREG(existing->st_mode);
+  const bool read_only = replaces_file && !(existing->st_mode & S_IWUSR);
+  if (read_only && !replace_read_only) return nullptr;
+
+  const int own_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (own_folder < 0) return nullptr;
+  std::string temporary;
+  int handle = -1;
+  if (UnnamedFilesCanBeNamed())
+    handle = openat(own_folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  for (int attempt = 0; handle < 0 && attempt < kNameAttempts; ++attempt) {
+    temporary = TemporaryName();
+    Publish(own_folder, temporary);
+    handle = openat(own_folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) Withdraw(own_folder, temporary);
+    if (handle < 0 && errno != EEXIST) break;
+  }
+  if (handle < 0) {
+    close(own_folder);
+    return nullptr;
+  }
+  flock(handle, LOCK_EX);
+  // A replaced file keeps its permissions, as it would when overwritten in place; a read-only
+  // one that may be replaced becomes writable, as when its attribute is cleared.
+  if (replaces_file) fchmod(handle, (existing->st_mode & 0777) | (read_only ? S_IWUSR : 0));
+  return std::unique_ptr<OutputFile>(new OutputFile(handle, own_folder, name, std::move(temporary),
+                                                    std::move(shown), buffer_size, flush_out));
+}
+
+OutputFile::OutputFile(int handle, int folder, std::string name, std::string temporary,
+                       std::string shown, int32_t buffer_size, bool flush_out)
     : handle_(handle),
-      host_folder_(std::move(host_folder)),
+      folder_(folder),
       name_(std::move(name)),
-      host_target_(std::move(host_target)) {
+      temporary_(std::move(temporary)),
+      shown_(std::move(shown)) {
   file_.emplace(handle_);
   buffer_.emplace(*file_, buffer_size);
   buffer_->SetFlushOnDestroy(flush_out);
 }
 
 OutputFile::~OutputFile() {
-  if (committed_) return;
-  FlushFile();
-  close(handle_);
-  // An unnamed file goes with its descriptor.
-  if (!name_.empty()) unlink((host_folder_ + name_).c_str());
-}
-
-std::string OutputFile::Path() const {
-  return name_.empty() ? "/proc/self/fd/" + std::to_string(handle_) : host_folder_ + name_;
-}
-
-bool OutputFile::Link(const std::string& host_path) const {
-  return linkat(AT_FDCWD, Path().c_str(), AT_FDCWD, host_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (!committed_) {
+    FlushFile();
+    close(handle_);
+    // An unnamed file goes with its descriptor.
+    if (!temporary_.empty()) {
+      unlinkat(folder_, temporary_.c_str(), 0);
+      Withdraw(folder_, temporary_);
+    }
+  }
+  close(folder_);
 }
 
 void OutputFile::FlushFile() {
@@ -112,12 +197,20 @@ void OutputFile::FlushFile() {
   file_.reset();
 }
 
+void OutputFile::CannotWrite(int error) const {
+  throw ECantWriteUCF("cannot write " + shown_ + ": " + std::strerror(error));
+}
+
 size_t OutputFile::Write(const uint8_t* data, size_t size) {
-  return buffer_->Write(data, size);
+  errno = 0;
+  const size_t written = buffer_->Write(data, size);
+  if (written != size) CannotWrite(errno != 0 ? errno : ENOSPC);
+  return written;
 }
 
 void OutputFile::Finish() {
-  if (!buffer_->FlushBuffer()) throw ECantWriteUCF("Cant write uncompressed file!");
+  errno = 0;
+  if (!buffer_->FlushBuffer()) CannotWrite(errno != 0 ? errno : ENOSPC);
 }
 
 void OutputFile::SetDate(uint32_t stamp) {
@@ -131,22 +224,55 @@ void OutputFile::SetAttributes(uint32_t external_attributes, uint16_t version_ma
   platform::ApplyArchiveAttributesToHandle(handle_, external_attributes, version_made_by);
 }
 
+bool OutputFile::LinkTemporary() {
+  const std::string proc = "/proc/self/fd/" + std::to_string(handle_);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = TemporaryName();
+    Publish(folder_, name);
+    if (linkat(AT_FDCWD, proc.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = std::move(name);
+      return true;
+    }
+    Withdraw(folder_, name);
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool OutputFile::Replace() {
+  struct stat there;
+  const bool file_there =
+      fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode);
+  if (file_there &&
+      renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+    // The old file now has the hidden name. Should anything but a file have taken the target's
+    // place meanwhile, it is put back.
+    if (unlinkat(folder_, temporary_.c_str(), 0) != 0 && errno != ENOENT) {
+      renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE);
+      return false;
+    }
+  } else if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+    return false;
+  }
+  Withdraw(folder_, temporary_);
+  temporary_.clear();
+  return true;
+}
+
 bool OutputFile::Commit() {
   FlushFile();
-  bool named = false;
-  if (name_.empty()) {
-    named = Link(host_target_);
-    // The target appeared meanwhile: the file takes a temporary name to be renamed over it.
-    if (!named && errno == EEXIST) {
-      for (int attempt = 0; attempt < kNameAttempts && name_.empty(); ++attempt) {
-        const std::string name = TemporaryName();
-        if (Link(host_folder_ + name)) name_ = name;
-      }
-    }
+  bool named;
+  if (temporary_.empty()) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(handle_);
+    named = linkat(AT_FDCWD, proc.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    // An existing target is replaced through a hidden name.
+    if (!named && errno == EEXIST) named = LinkTemporary() && Replace();
+  } else {
+    named = Replace();
   }
-  if (!named && !name_.empty()) {
-    named = rename((host_folder_ + name_).c_str(), host_target_.c_str()) == 0;
-    if (!named) unlink((host_folder_ + name_).c_str());
+  if (!named && !temporary_.empty()) {
+    unlinkat(folder_, temporary_.c_str(), 0);
+    Withdraw(folder_, temporary_);
   }
   close(handle_);
   committed_ = true;  // named, or removed

@@ -91,6 +91,7 @@ void TVCLUnZip::Assign(const TVCLUnZip& other) {
   OnSkippingFile = other.OnSkippingFile;
   OnBadPassword = other.OnBadPassword;
   OnBadCRC = other.OnBadCRC;
+  OnBadSize = other.OnBadSize;
   OnInCompleteZip = other.OnInCompleteZip;
   OnGetNextDisk = other.OnGetNextDisk;
   OnUnZipComplete = other.OnUnZipComplete;

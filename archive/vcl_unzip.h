@@ -4,11 +4,12 @@
 // caller's thread; failures are exceptions (archive/errors.h), and the decisions a user of the
 // component may take are events.
 //
-// Extracted files are written safely: each entry goes to a temporary file in its destination
-// folder and takes the target's name only once its CRC-32 passed, so a failed or interrupted
-// entry leaves an existing file as it was. A stored path that would lead outside the
-// destination folder ("..", a root, a drive) is never followed: the entry is skipped with
-// SkipCannotCreate.
+// Extracted files are written safely: each entry goes to an unnamed file in its destination
+// folder and takes the target's name only once its CRC-32 passed and its size is the declared
+// one, so a failed or interrupted entry leaves an existing file as it was (archive/output_file.h).
+// Every target lies below the destination folder: a path whose final place ("." and ".."
+// resolved) is not there, and a symbolic link found on the way, are never followed; the entry
+// is skipped with SkipLeadsOutside.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,12 @@ class DecodeRun;
 enum TUZOverwriteMode : uint8_t { Prompt = 0, Always = 1, Never = 2, ifNewer = 3, ifOlder = 4 };
 
 // Why an entry was given up (2 is not used).
-enum TSkipReason : uint8_t { SkipBadPassword = 0, SkipNotOverwritten = 1, SkipCannotCreate = 3 };
+enum TSkipReason : uint8_t {
+  SkipBadPassword = 0,
+  SkipNotOverwritten = 1,
+  SkipCannotCreate = 3,
+  SkipLeadsOutside = 4,  // its target is not below the destination folder
+};
 
 class TVCLUnZip : private DirectoryOwner {
  public:
@@ -51,6 +57,7 @@ class TVCLUnZip : private DirectoryOwner {
       std::function<void(TVCLUnZip& sender, int file_index, std::string& new_password)>;
   using TBadCRC = std::function<void(TVCLUnZip& sender, uint32_t calc_crc, uint32_t stored_crc,
                                      int file_index)>;
+  using TBadSize = std::function<void(TVCLUnZip& sender, bool longer, int file_index)>;
   using TInCompleteZip = std::function<void(TVCLUnZip& sender, TIncompleteZipMode& mode)>;
   using TGetNextDisk = std::function<void(TVCLUnZip& sender, int next_disk, std::string& fname)>;
   using TUnZipComplete = std::function<void(TVCLUnZip& sender, int file_count)>;
@@ -114,6 +121,9 @@ class TVCLUnZip : private DirectoryOwner {
   TSkippingFile OnSkippingFile;
   TBadPassword OnBadPassword;
   TBadCRC OnBadCRC;
+  // An entry whose data decodes to more (`longer`) or fewer bytes than its declared size fails,
+  // whatever its CRC says; without this handler OnBadCRC reports it.
+  TBadSize OnBadSize;
   TInCompleteZip OnInCompleteZip;
   TGetNextDisk OnGetNextDisk;
   TUnZipComplete OnUnZipComplete;
@@ -203,10 +213,9 @@ class TVCLUnZip : private DirectoryOwner {
   bool ExtractEntry(int index, DecodeRun& run, HostFolders* folders, int& count);
   // The folder an entry is extracted to, ending in "\".
   std::string DestinationFolder(const TZipHeaderInfo& entry) const;
-  // Whether the target `fname`, found on the host at `host_target` (when its folder could be
-  // had), is to be written; the prompt may change `fname`.
-  bool Overwrite(int index, std::string& fname,
-                 const std::optional<HostFolders::HostEntry>& host_target);
+  // Whether the target `fname`, found on the host as `target`, is to be written; the prompt may
+  // change `fname`.
+  bool Overwrite(int index, std::string& fname, const HostFolders::Target& target);
   // Reports a given-up entry and takes its size off the run's bytes to write.
   void Skip(TSkipReason reason, const std::string& fname, int index, DecodeRun& run);
   // The entry's data offset, from its local header (on its disk).

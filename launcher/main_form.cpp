@@ -177,7 +177,8 @@ void TForm1::unzipperBadCRC(archive::TVCLUnZip& sender, uint32_t, uint32_t, int 
 
 void TForm1::unzipperSkippingFile(archive::TVCLUnZip&, archive::TSkipReason reason,
                                   const std::string& fname, int, bool&) {
-  if (extraction_failure_.empty() && reason == archive::SkipCannotCreate)
+  if (extraction_failure_.empty() &&
+      (reason == archive::SkipCannotCreate || reason == archive::SkipLeadsOutside))
     extraction_failure_ = "Cannot create file " + fname;
 }
 

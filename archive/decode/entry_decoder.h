@@ -24,6 +24,11 @@ enum CompressionMethod : uint16_t {
   kDeflated = 8,
 };
 
+// Whether a decoder exists for the method.
+inline bool MethodSupported(uint16_t method) {
+  return method <= kImploded || method == kDeflated;
+}
+
 // General-purpose flag bits the decoders look at.
 enum EntryFlag : uint16_t {
   kFlagEncrypted = 0x0001,

@@ -105,7 +105,7 @@ TEST_F(CorpusExtractionTest, PathTraversalIsSkipped) {
   unzip.DoAll = true;
   EXPECT_EQ(unzip.ExtractSelected(), 1);
   ASSERT_EQ(events.skipped.size(), 1u);
-  EXPECT_EQ(events.skipped[0].reason, SkipCannotCreate);
+  EXPECT_EQ(events.skipped[0].reason, SkipLeadsOutside);
   EXPECT_EQ(Tree(folder_), (std::set<std::string>{"a/", "a/b/", "a/b/out/", "a/b/out/good.txt"}));
 }
 

@@ -4,7 +4,12 @@
 // attributes, password retries.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -435,65 +440,148 @@ TEST_F(ExtractionTest, ReadOnlyTargets) {
   }
 }
 
-TEST_F(ExtractionTest, StoredPathsThatLeadOutsideAreNeverWritten) {
-  const std::vector<std::string> outside = {"../x.txt",
-                                            "..\\x.txt",
-                                            "a/../../x.txt",
-                                            "a\\..\\..\\x.txt",
-                                            "/abs.txt",
-                                            "\\abs.txt",
-                                            "C:x.txt",
-                                            "C:\\x.txt",
-                                            "C:/x.txt",
-                                            "a/..",
-                                            "\\\\srv\\share\\x.txt",
-                                            "//srv/share/x.txt",
-                                            std::string("..\0a", 4)};
-  // Names that only look like it stay inside.
-  const std::vector<std::string> inside = {"..hidden.txt", "a/..b/c.txt", "a/b../c.txt",
-                                           "a/Dpkg::Deps.3pm"};
-  std::vector<EntrySpec> entries;
-  for (const std::string& name : outside)
-    entries.push_back({.name = name, .data = "evil"});
-  for (const std::string& name : inside)
-    entries.push_back({.name = name, .data = "good"});
-  const std::string zip = MakeZip(entries).All();
-  struct Setting {
-    bool recreate_dirs;
-    std::string root_dir;
+// The final place of each target decides, "." and ".." resolved: a stored path that stays
+// inside the destination is written there, whatever it looks like, and one whose place lies
+// outside is skipped.
+TEST_F(ExtractionTest, TargetsLieBelowTheDestination) {
+  struct Case {
+    std::string stored;
+    const char* with_folders;  // where it lands with RecreateDirs; nullptr: skipped
+    const char* flat;          // where it lands without
   };
-  int run = 0;
-  for (const Setting& s : {Setting{true, ""}, Setting{false, ""}, Setting{true, ".."},
-                           Setting{true, "\\"}, Setting{true, "C:"}, Setting{true, "a"}}) {
-    SCOPED_TRACE(std::string(s.recreate_dirs ? "RecreateDirs" : "flat") + " RootDir " + s.root_dir);
-    const fs::path work = folder_ / ("run" + std::to_string(++run));
+  const std::vector<Case> cases = {
+      {"../x1.txt", nullptr, "x1.txt"},
+      {"a/../../x2.txt", nullptr, "x2.txt"},
+      {"a\\..\\..\\x3.txt", nullptr, "x3.txt"},
+      {"a/../y.txt", "y.txt", "y.txt"},
+      {"/abs.txt", "abs.txt", "abs.txt"},
+      {"C:\\drive.txt", "drive.txt", "drive.txt"},
+      {"C:beside/z.txt", nullptr, "z.txt"},  // DestDir + "beside": a sibling folder
+      {"\\\\srv\\share\\unc.txt", "srv/share/unc.txt", "unc.txt"},
+      {"a/..", nullptr, nullptr},
+      {std::string("..\0a", 4), nullptr, nullptr},
+      {std::string("n\0ul/w.txt", 10), nullptr, "w.txt"},
+      {"..hidden.txt", "..hidden.txt", "..hidden.txt"},
+      {"a/..b/c.txt", "a/..b/c.txt", "c.txt"},
+  };
+  std::vector<EntrySpec> entries;
+  for (const Case& c : cases)
+    entries.push_back({.name = c.stored, .data = c.stored});
+  const std::string zip = MakeZip(entries).All();
+  for (const bool recreate_dirs : {true, false}) {
+    SCOPED_TRACE(recreate_dirs ? "RecreateDirs" : "flat");
+    const fs::path work = folder_ / (recreate_dirs ? "folders" : "flat");
     const fs::path out = work / "deep" / "out";
-    fs::create_directories(out);
     TVCLUnZip unzip;
     Events events;
     events.Watch(unzip);
-    unzip.SetZipName(Dos(File("evil.zip", zip)));
+    unzip.SetZipName(Dos(File("paths.zip", zip)));
     unzip.SetDestDir(Dos(out));
-    unzip.RecreateDirs = s.recreate_dirs;
-    unzip.SetRootDir(s.root_dir);
-    unzip.OverwriteMode = Always;
+    unzip.RecreateDirs = recreate_dirs;
+    unzip.OverwriteMode = Never;
     unzip.DoAll = true;
     unzip.ExtractSelected();
-    ASSERT_EQ(events.skipped.size(), outside.size());
-    for (const Events::Skipped& skipped : events.skipped)
-      EXPECT_EQ(skipped.reason, SkipCannotCreate) << skipped.fname;
-    EXPECT_EQ(events.ended.size(), inside.size());
-    // Nothing outside "out", nothing at the root of the drive or in the current folder, and
-    // only the good files inside.
-    for (const std::string& name : Tree(work))
-      EXPECT_TRUE(name == "deep/" || name.starts_with("deep/out/")) << name;
-    EXPECT_FALSE(fs::exists("/abs.txt") || fs::exists("/x.txt") || fs::exists("x.txt"));
-    for (const std::string& name : Tree(out)) {
-      if (!name.ends_with("/")) {
-        EXPECT_EQ(ReadHostFile(out / name), "good") << name;
+    std::set<std::string> expected_files;
+    std::size_t expected_skips = 0;
+    for (const Case& c : cases) {
+      const char* lands = recreate_dirs ? c.with_folders : c.flat;
+      SCOPED_TRACE(c.stored);
+      if (!lands) {
+        ++expected_skips;
+        continue;
       }
+      expected_files.insert(lands);
+      EXPECT_EQ(ReadHostFile(out / lands), c.stored);
     }
+    ASSERT_EQ(events.skipped.size(), expected_skips);
+    for (const Events::Skipped& skipped : events.skipped)
+      EXPECT_EQ(skipped.reason, SkipLeadsOutside) << skipped.fname;
+    std::set<std::string> files;
+    for (const std::string& name : Tree(work)) {
+      EXPECT_TRUE(name == "deep/" || name.starts_with("deep/out/")) << name;
+      if (!name.ends_with("/") && name.starts_with("deep/out/")) files.insert(name.substr(9));
+    }
+    EXPECT_EQ(files, expected_files);
   }
+}
+
+// A symbolic link met on the way to a target, in any letter case, is never followed; one that
+// stands where the file goes is replaced by the file, and what it pointed to stays as it was.
+TEST_F(ExtractionTest, SymbolicLinksAreNeverFollowed) {
+  const fs::path elsewhere = folder_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "target.txt") << "safe";
+  fs::create_directories(out_ / "sub");
+  fs::create_directory_symlink(elsewhere, out_ / "evil");
+  fs::create_directory_symlink(elsewhere, out_ / "sub" / "deeper");
+  fs::create_symlink(elsewhere / "target.txt", out_ / "link.txt");
+  UseArchive({{.name = "evil/payload.txt", .data = "bad"},
+              {.name = "EVIL/payload2.txt", .data = "bad"},
+              {.name = "Sub/Deeper/payload3.txt", .data = "bad"},
+              {.name = "evil/inner/"},
+              {.name = "link.txt", .data = "good"},
+              {.name = "sub/fine.txt", .data = "good"}});
+  events_.Watch(unzip_);
+  unzip_.RecreateDirs = true;
+  unzip_.OverwriteMode = Always;
+  unzip_.DoAll = true;
+  EXPECT_EQ(unzip_.ExtractSelected(), 2);
+  ASSERT_EQ(events_.skipped.size(), 4u);
+  for (const Events::Skipped& skipped : events_.skipped)
+    EXPECT_EQ(skipped.reason, SkipLeadsOutside) << skipped.fname;
+  EXPECT_EQ(Tree(elsewhere), std::set<std::string>{"target.txt"});
+  EXPECT_EQ(ReadHostFile(elsewhere / "target.txt"), "safe");
+  EXPECT_FALSE(fs::is_symlink(out_ / "link.txt"));
+  EXPECT_EQ(ReadHostFile(out_ / "link.txt"), "good");
+  EXPECT_EQ(ReadHostFile(out_ / "sub" / "fine.txt"), "good");
+}
+
+// A run killed in the middle of replacing a file leaves the old file and nothing else; the
+// interrupt takes its usual course.
+TEST_F(ExtractionTest, AnInterruptedRunLeavesNothingBehind) {
+  UseArchive({{.name = "a.txt", .data = std::string(200000, 'n')}});
+  fs::create_directories(out_);
+  std::ofstream(out_ / "a.txt") << "old";
+  for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      unzip_.OnFilePercentDone = [&](TVCLUnZip&, int percent) {
+        if (percent >= 30) raise(signal);
+      };
+      unzip_.OverwriteMode = Always;
+      unzip_.DoAll = true;
+      unzip_.ExtractSelected();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Tree(out_), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(ReadHostFile(out_ / "a.txt"), "old");
+  }
+}
+
+// Hidden files that a killed run left are removed by the next run into their folder; one that
+// a run still holds is not, nor are names that only look alike.
+TEST_F(ExtractionTest, AbandonedTemporaryFilesAreRemoved) {
+  fs::create_directories(out_ / "sub");
+  for (const char* name : {".extracting-0badf00d", "sub/.extracting-12345678", ".extracting-xyz",
+                           ".extracting-0123456789", "keep.txt"}) {
+    std::ofstream(out_ / name) << "left";
+  }
+  const int held = open((out_ / ".extracting-cafe0123").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  UseArchive({{.name = "new.txt", .data = "n"}, {.name = "sub/new.txt", .data = "n"}});
+  unzip_.RecreateDirs = true;
+  unzip_.DoAll = true;
+  EXPECT_EQ(unzip_.ExtractSelected(), 2);
+  close(held);
+  EXPECT_EQ(Tree(out_), (std::set<std::string>{".extracting-cafe0123", ".extracting-xyz",
+                                               ".extracting-0123456789", "keep.txt", "new.txt",
+                                               "sub/", "sub/new.txt"}));
 }
 
 TEST_F(ExtractionTest, FailedEntriesLeaveTheTargetAsItWas) {

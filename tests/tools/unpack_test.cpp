@@ -268,8 +268,48 @@ TEST_F(UnpackTest, PathsLeadingOutsideAreSkipped) {
   const Result r =
       Unpack({Corpus("evil-dotdot-backslash.zip").string(), "-d", (folder_ / "a" / "b").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("evil.txt: skipped: cannot be created"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("evil.txt: skipped: leads outside the destination"), std::string::npos)
+      << r.err;
   EXPECT_EQ(Tree(folder_ / "a"), (std::set<std::string>{"b/", "b/good.txt"}));
+}
+
+// Each failed entry says what happened, and names from the archive reach the terminal with
+// their control characters escaped.
+TEST_F(UnpackTest, FailuresSayWhatHappened) {
+  struct Case {
+    const char* what;
+    EntrySpec entry;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cut short",
+       {.name = "short.txt", .data = "abc", .uncompressed_size = 10},
+       "short.txt: is shorter than its declared size"},
+      {"too long",
+       {.name = "long.txt", .data = "abcdefgh", .uncompressed_size = 3},
+       "long.txt: is longer than its declared size"},
+      {"control characters",
+       {.name = "x\nOK        ../../etc/passwd\033[2J", .data = "abc", .uncompressed_size = 10},
+       "x\\nOK        ../../etc/passwd\\033[2J: is shorter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string zip = File("case.zip", MakeZip({c.entry}).All());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-t", zip}, {zip, "-d", "out"}}) {
+      const Result r = Unpack(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("unpack: " + c.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("OK        .."), std::string::npos) << r.out;
+      EXPECT_EQ(r.err.find('\033'), std::string::npos);
+    }
+    for (const std::string& name : Tree(folder_ / "out"))
+      EXPECT_TRUE(name.ends_with("/")) << "a failed entry leaves no file: " << name;
+  }
+  const Result listed =
+      Unpack({"-l", File("names.zip", MakeZip({{.name = "a\tb\x7f.txt"}}).All())});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("a\\tb\\177.txt"), std::string::npos) << listed.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tools {
 
@@ -23,6 +24,10 @@ class ProgressBar {
   int percent_ = -1;
   std::string name_;
 };
+
+// `text` safe to show on a terminal, as `ls -b` shows names: control characters, DEL and bytes
+// that are not UTF-8 become C escapes ("\n", "\033"), and a backslash becomes "\\".
+std::string Escaped(std::string_view text);
 
 // Asks for a password on the terminal without echoing it; nothing when stdin is no terminal
 // or the input ends.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/decode/entry_decoder.h"
 #include "archive/errors.h"
 #include "archive/helpers.h"
 #include "archive/vcl_unzip.h"
@@ -43,19 +44,28 @@ std::string DosPathOf(const std::string& host_path) {
   return *dos;
 }
 
-// A stored path as users of this host write it.
+// A path as users of this host write it, safe to print.
 std::string Shown(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
-  return path;
+  return Escaped(path);
+}
+
+// Text from the archive, line by line, safe to print.
+std::string ShownLines(const std::string& text) {
+  std::string shown;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    shown += Escaped(std::string_view(text).substr(start, end - start));
+    if (end == std::string::npos) return shown;
+    shown += '\n';
+    start = end + 1;
+  }
 }
 
 std::string StoredPath(const archive::TZipHeaderInfo& entry) {
   return Shown(entry.Directory() + entry.FileName());
-}
-
-bool MethodSupported(int method) {
-  return (method >= 0 && method <= 6) || method == 8;
 }
 
 std::string MethodName(int method) {
@@ -162,7 +172,7 @@ class Unpack {
                              int index) {
       const archive::TZipHeaderInfo& entry = sender.Entry(index);
       char detail[80];
-      if (MethodSupported(entry.compression_method)) {
+      if (archive::MethodSupported(entry.compression_method)) {
         std::snprintf(detail, sizeof detail, "bad CRC %08x (stored %08x)", computed, stored);
       } else {
         std::snprintf(detail, sizeof detail, "unsupported compression method %d",
@@ -170,11 +180,17 @@ class Unpack {
       }
       Fail(StoredPath(entry), detail);
     };
+    unzip_.OnBadSize = [this](archive::TVCLUnZip& sender, bool longer, int index) {
+      Fail(StoredPath(sender.Entry(index)),
+           longer ? "is longer than its declared size" : "is shorter than its declared size");
+    };
     unzip_.OnSkippingFile = [this](archive::TVCLUnZip& sender, archive::TSkipReason reason,
                                    const std::string&, int index, bool&) {
       const char* why = reason == archive::SkipBadPassword      ? "skipped: wrong password"
                         : reason == archive::SkipNotOverwritten ? "skipped: not overwritten"
-                                                                : "skipped: cannot be created";
+                        : reason == archive::SkipLeadsOutside
+                            ? "skipped: leads outside the destination"
+                            : "skipped: cannot be created";
       Fail(StoredPath(sender.Entry(index)), why);
     };
   }
@@ -240,7 +256,7 @@ class Unpack {
     unzip_.ReadDirectory();
     const std::string comment = unzip_.ZipComment();
     if (!options_.quiet) {
-      if (!comment.empty()) std::printf("%s\n", comment.c_str());
+      if (!comment.empty()) std::printf("%s\n", ShownLines(comment).c_str());
       std::printf(
           "  Length  Method      Size  Date        Time      CRC-32    Name\n"
           "--------  -------  --------  ----------  --------  --------  ----\n");
