@@ -167,7 +167,40 @@ void ZipDirectory::Read(DirectoryOwner& owner) {
   }
   number_of_disks_ = end_central_.this_disk + 1;
   current_disk_ = zfc ? 0 : end_central_.this_disk;
+  CheckOverlaps(owner, !zfc);
   Sort(sort_mode_);
+}
+
+void ZipDirectory::CheckOverlaps(DirectoryOwner& owner, bool directory_in_archive) {
+  // Each entry takes at least its fixed local header and its compressed data from its offset
+  // on; the entries come in disk and offset order. Name and extra field may differ between the
+  // two records, so they are left out: what remains can only underestimate a real span.
+  const auto end_of = [](const TZipHeaderInfo& entry) {
+    return uint64_t{entry.local_header_offset} + kLocalHeaderSize +
+           static_cast<uint32_t>(entry.compressed_size);
+  };
+  const auto fail = [&](const std::string& what) {
+    owner.ClearDirectory();
+    throw EBadZipFile(what + " overlap (possible zip bomb)");
+  };
+  const auto name_of = [](const TZipHeaderInfo& entry) {
+    return entry.Directory() + entry.FileName();
+  };
+  for (int i = 0; i < entries_->Count(); ++i) {
+    const TZipHeaderInfo& entry = *entries_->Entry(i);
+    if (i + 1 < entries_->Count()) {
+      const TZipHeaderInfo& next = *entries_->Entry(i + 1);
+      if (next.disk_number_start == entry.disk_number_start &&
+          end_of(entry) > next.local_header_offset) {
+        fail("Entries " + name_of(entry) + " and " + name_of(next));
+      }
+    }
+    if (directory_in_archive && entry.disk_number_start == end_central_.start_disk &&
+        entry.local_header_offset < end_central_.central_offset &&
+        end_of(entry) > end_central_.central_offset) {
+      fail("Entry " + name_of(entry) + " and the central directory");
+    }
+  }
 }
 
 void ZipDirectory::Merge(const TZipHeaderInfo& record) {
@@ -226,7 +259,11 @@ bool ZipDirectory::RebuildScan(DirectoryOwner& owner) {
     if (!entry->ReadLocal(stream)) break;
     const uint64_t rest = uint64_t{entry->local_extra_length} + entry->compressed_size +
                           (entry->HasDescriptor() ? kDataDescriptorSize : 0);
-    entries_->Add(entry.get());
+    try {
+      entries_->Add(entry.get());
+    } catch (const EListError&) {
+      return false;  // more entries than the list holds
+    }
     entry.release();
     SkipBytes(stream, rest);
   }

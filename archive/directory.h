@@ -95,6 +95,10 @@ class ZipDirectory {
   // Gives a rebuilt entry the fields of its central record; records that match no entry are
   // dropped.
   void Merge(const TZipHeaderInfo& record);
+  // Raises EBadZipFile, naming them, when two entries' spans (local header and data) overlap or
+  // one runs into the central directory, which only a crafted archive does: it would unpack the
+  // same bytes again and again.
+  void CheckOverlaps(DirectoryOwner& owner, bool directory_in_archive);
   // Clears the owner's directory and raises EBadZipFile.
   [[noreturn]] static void Fail(DirectoryOwner& owner);
 

@@ -192,13 +192,12 @@ int TVCLUnZip::Select(DecodeRun& run) {
   // A line without wildcards matches only the path it spells (letters in either case), so it
   // is looked up rather than tried: a list naming each of N entries costs N, not N * N, tests.
   std::unordered_set<std::string> literals;
-  std::vector<std::string> patterns;
+  std::vector<NamePattern> patterns;
   for (const std::string& line : FilesList) {
-    std::string lowered = AsciiLower(line);
-    if (lowered.find_first_of("*?<") == std::string::npos) {
-      literals.insert(std::move(lowered));
+    if (std::optional<std::string> literal = LiteralText(line)) {
+      literals.insert(std::move(*literal));
     } else {
-      patterns.push_back(std::move(lowered));
+      patterns.emplace_back(line);
     }
   }
   int num_files = EntryCount();
@@ -215,7 +214,7 @@ int TVCLUnZip::Select(DecodeRun& run) {
       const std::string path = AsciiLower(entry.Directory() + entry.FileName());
       entry.selected = literals.contains(path) ||
                        std::any_of(patterns.begin(), patterns.end(),
-                                   [&](const std::string& p) { return IsMatch(p, path); });
+                                   [&](const NamePattern& p) { return p.Matches(path); });
     }
     if (entry.selected && has_name) {
       run.total_to_write += entry.uncompressed_size;

@@ -6,50 +6,74 @@
 // nothing of paths: "\" is an ordinary character, so "*" and "?" match across folders.
 // Letters match in either case, ASCII letters only; other bytes compare as they are.
 //
-// A star directly followed by a class, as in "*<0-9>.dat", may swallow only members of that
-// class: the star class. There is one star class per thread; MatchPattern clears it on entry,
-// every star sets it again (to its class, or to nothing), and nested calls share it, so once the
-// text after a star has been tried against the rest of the pattern the class no longer applies.
+// The rules are those of the reader's classic backtracking matcher, whose quirks they keep:
+// - a star needs at least one character after it unless it ends the pattern ("a**" does not
+//   match "a", "*?" does not match "a");
+// - a star directly followed by a class, as in "*<0-9>.dat", may swallow only members of that
+//   class, but only until the rest of the pattern has first been tried at some place: from then
+//   on the class of the star met last in that trial applies, or none;
+// - a further star or class right after a star's "*" and "?" run is read as part of the run,
+//   and a class there as an ordinary class;
+// - where the rest of the pattern cannot even start anywhere after a star, the star stands for
+//   one character and matching goes on behind it.
+// Matching takes time in proportion to the pattern's length times the text's, never more.
 #pragma once
 
 #include <bitset>
-#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace archive {
 
-// Results of MatchPattern and MatchAfterStar. MatchAfterStar also returns 0 when it tried no
-// text position at all.
-inline constexpr int MatchOk = 1;      // the whole text matches the whole pattern
-inline constexpr int TextTooLong = 2;  // the pattern ended before the text
-inline constexpr int TextEnded = 3;    // the text ended first, or a star could not be satisfied
-inline constexpr int ClassMiss = 4;    // a character class did not admit the text character
-inline constexpr int CharMiss = 5;     // a literal character differed
-inline constexpr int BadPattern = 6;   // a malformed class
+// A pattern compiled once and matched against many texts.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern);
 
-// The bytes a star may swallow, and whether the set is negated; empty when the star has no
-// class.
-struct StarClass {
-  std::bitset<256> members;
-  bool negated = false;
+  // True when the whole text matches the whole pattern.
+  bool Matches(std::string_view text) const;
+
+ private:
+  struct Outcome;
+  class Run;
+
+  // What stands at a pattern position that consumes one text character: the position behind
+  // it and the characters it admits.
+  struct Atom {
+    std::size_t next = 0;
+    std::bitset<256> admits;
+  };
+  // A star: where its class (if any) ends, which characters it may swallow, and where the
+  // rest of the pattern that follows it starts, past its run of "*" and "?".
+  struct Star {
+    std::size_t end = 0;        // the star, or the ">" of its class
+    bool has_class = false;     // a class follows the star
+    bool class_empty = false;   // ... and admits nothing (or has no ">")
+    std::bitset<256> admits;    // the members, negation applied
+    std::size_t rest = 0;       // where the continuation after the star starts
+    std::size_t after_run = 0;  // past the "*" and "?" run that begins at `rest`
+    std::size_t run_questions = 0;
+  };
+
+  std::string pattern_;
+  std::vector<Atom> atoms_;   // by pattern position (meaningful where an atom starts)
+  std::vector<int> star_at_;  // by pattern position: index into stars_, or -1
+  std::vector<Star> stars_;
 };
 
-// The star class in force for this thread's matching.
-StarClass& CurrentStarClass();
-
-// True exactly when MatchPattern(pattern, text) is MatchOk.
+// True exactly when the whole text matches the whole pattern (NamePattern).
 bool IsMatch(std::string_view pattern, std::string_view text);
 
-// Matches the whole text against the whole pattern; one of the codes above.
-int MatchPattern(std::string_view pattern, std::string_view text);
+// A pattern that matches exactly `name` and nothing else: "*", "?" and "<" are written as
+// one-character classes.
+std::string LiteralPattern(std::string_view name);
 
-// The continuation after a star: `pattern` starts at the star (or behind the star's class),
-// `text` at the first character the star may swallow.
-int MatchAfterStar(std::string_view pattern, std::string_view text);
-
-// Reads the class that starts with the "<" at `open` (directly after a star) into the star
-// class and returns the position of its closing ">" (the pattern's length when there is none,
-// which leaves the class empty).
-size_t BuildStarClass(std::string_view pattern, size_t open);
+// The one text that `pattern` matches, when it holds no wildcard (every class in it admits a
+// single character, as LiteralPattern writes them), lowered; empty otherwise. Such lines are
+// looked up rather than matched.
+std::optional<std::string> LiteralText(std::string_view pattern);
 
 }  // namespace archive

@@ -169,6 +169,8 @@ void TVCLUnZip::ReadDirectory() {
       RestoreCursor();
       Close(true);
       if (!OnInCompleteZip) return;
+      // A handler that leaves the mode as it was would be asked for ever.
+      if (!incomplete_mode_changed_) throw;
     } catch (...) {
       ClearDirectory();
       RestoreCursor();
@@ -182,7 +184,9 @@ void TVCLUnZip::ReadDirectory() {
 // Services for the directory read
 
 TIncompleteZipMode TVCLUnZip::InCompleteZip() {
+  const TIncompleteZipMode before = IncompleteZipMode;
   if (OnInCompleteZip) OnInCompleteZip(*this, IncompleteZipMode);
+  incomplete_mode_changed_ = IncompleteZipMode != before;
   return IncompleteZipMode;
 }
 

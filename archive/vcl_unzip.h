@@ -141,6 +141,9 @@ class TVCLUnZip : private DirectoryOwner {
   virtual void SetDiskMode(TDiskMode mode) { directory_.SetDiskMode(mode); }
   // The disks of the set, from the end record (1 for a single file).
   int NumberOfDisks() const { return directory_.EndCentral().this_disk + 1; }
+  // Whether the directory was rebuilt by scanning the local headers (a damaged directory, two
+  // entries at one place, or no end record in izAssumeBad mode).
+  bool DirectoryRebuilt() const { return directory_.Rebuilt(); }
 
   // The built-in OnGetNextDisk handler: asks for the disk in a message box when the set is on
   // removable disks; otherwise names the part like base.001, base.002 (the extension replaced by
@@ -150,9 +153,10 @@ class TVCLUnZip : private DirectoryOwner {
 
   // Operations.
 
-  // Reads the directory of ZipName. An incomplete archive ends it quietly without a directory
-  // (after asking OnInCompleteZip again and again while it is assigned); any other failure
-  // clears the directory, ZipName included, and propagates.
+  // Reads the directory of ZipName. An incomplete archive ends it quietly without a directory;
+  // while OnInCompleteZip is assigned it is asked again after each change of IncompleteZipMode,
+  // and a handler that leaves the mode as it was ends the read with EIncompleteZip. Any other
+  // failure clears the directory, ZipName included, and propagates.
   void ReadDirectory();
 
   // Extracts the selected entries (FilesList, or every one with DoAll) into DestDir and returns
@@ -241,6 +245,8 @@ class TVCLUnZip : private DirectoryOwner {
   // The target of an attempt that failed its CRC check under a wrong password. When a new
   // password extracts the entry again, the decision to write that target stands.
   std::string retry_target_;
+  // Whether the last OnInCompleteZip handler changed IncompleteZipMode.
+  bool incomplete_mode_changed_ = false;
 };
 
 }  // namespace archive

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "archive/name_matching.h"
 #include "launcher/class_library.h"
 #include "launcher/component_list.h"
 #include "launcher/component_versions.h"
@@ -77,7 +78,9 @@ void TForm1::ChooseEntries() {
       ViewerWasPresent = true;
       found = !DeleteFile(target);
     }
-    if (!found || OlderThan(target, unzipper.EntryDateTime(i))) unzipper.FilesList.push_back(name);
+    // The name is meant as it is written, wildcard characters and all.
+    if (!found || OlderThan(target, unzipper.EntryDateTime(i)))
+      unzipper.FilesList.push_back(archive::LiteralPattern(name));
   }
 }
 

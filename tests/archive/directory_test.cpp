@@ -251,6 +251,63 @@ TEST_F(DirectoryTest, UnreadableCentralRecordsFallBackToTheScan) {
   EXPECT_EQ(rescued.directory.Entries()->Entry(2)->version_made_by, 20);
 }
 
+// A crafted archive whose entries share their bytes (each entry's data running over the next
+// entry's header, or into the central directory) would unpack the same bytes again and again:
+// the read ends with an error that names the entries. Archives laid out as usual, with their
+// names and extra fields, pass.
+TEST_F(DirectoryTest, OverlappingEntriesAreRefused) {
+  constexpr std::size_t kCompressedSize = 20;
+  const std::vector<EntrySpec> entries = {{.name = "a.txt", .data = std::string(100, 'a')},
+                                          {.name = "b.txt", .data = std::string(100, 'b')},
+                                          {.name = "c.txt", .data = std::string(100, 'c')}};
+  struct Case {
+    const char* what;
+    std::size_t entry;    // whose compressed size grows
+    uint32_t compressed;  // to this
+    std::string message;  // empty: the read succeeds
+  };
+  const ZipParts plain = MakeZip(entries);
+  const uint32_t to_directory = static_cast<uint32_t>(plain.locals.size());
+  const std::vector<Case> cases = {
+      {"as written", 0, 100, ""},
+      {"over the next header", 0, to_directory,
+       "Entries a.txt and b.txt overlap (possible zip bomb)"},
+      {"just into the next header", 1, 100 + 5 + 1,
+       "Entries b.txt and c.txt overlap (possible zip bomb)"},
+      {"into the central directory", 2, 100 + 5 + 1,
+       "Entry c.txt and the central directory overlap (possible zip bomb)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipParts zip = plain;
+    std::size_t record = 0;
+    for (std::size_t i = 0; i < c.entry; ++i)
+      record = zip.central.find("PK\x01\x02", record + 1);
+    std::string size;
+    testing::Put32(size, c.compressed);
+    zip.central.replace(record + kCompressedSize, 4, size);
+    TestOwner owner(File("overlap.zip", zip.All()));
+    if (c.message.empty()) {
+      owner.Read();
+      EXPECT_EQ(owner.directory.EntryCount(), 3);
+    } else {
+      EXPECT_EQ(MessageOf<EBadZipFile>([&] { owner.Read(); }), c.message);
+      EXPECT_EQ(owner.clears, 1);
+    }
+  }
+}
+
+// The format counts up to 65,535 entries, one more than the entry list holds: the read ends in
+// the error of a directory that cannot be read.
+TEST_F(DirectoryTest, MoreEntriesThanTheListHolds) {
+  std::vector<EntrySpec> entries(65535);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    entries[i].name = std::to_string(i);
+  TestOwner owner(File("many.zip", MakeZip(entries).All()));
+  EXPECT_EQ(MessageOf<EBadZipFile>([&] { owner.Read(); }), "Not a valid zip file!");
+  EXPECT_EQ(owner.directory.EntryCount(), 0);
+}
+
 TEST_F(DirectoryTest, TheScanSkipsProgramStubsOfExeFilesOnly) {
   // A local header inside the stub, then an archive whose offsets count from its own start.
   const ZipParts decoy = MakeZip({{.name = "decoy.txt", .data = "no"}});

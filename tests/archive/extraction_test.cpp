@@ -19,6 +19,7 @@
 #include "archive/vcl_unzip.h"
 #include "platform/date_time.h"
 #include "tests/archive/corpus_manifest.h"
+#include "tests/archive/exception_message.h"
 #include "tests/archive/raw_zip.h"
 #include "tests/archive/unzip_fixture.h"
 #include "tests/archive/zip_writer.h"
@@ -30,15 +31,7 @@ const uint32_t kEntryDate = Stamp(2020, 6, 15, 12, 30, 0);
 
 // Offsets of fields in the records that MakeZip writes.
 constexpr std::size_t kCentralMethod = 10;
-constexpr std::size_t kCentralCompressedSize = 20;
-constexpr std::size_t kCentralUncompressedSize = 24;
 constexpr std::size_t kLocalMethod = 8;
-
-void Patch32(std::string& bytes, std::size_t at, uint32_t value) {
-  std::string field;
-  Put32(field, value);
-  bytes.replace(at, 4, field);
-}
 
 class ExtractionTest : public UnzipTest {
  protected:
@@ -201,10 +194,15 @@ TEST_F(ExtractionTest, FailedDirectoryReads) {
   } catch (const EIncompleteZip& e) {
     EXPECT_EQ(e.Message(), "Incomplete Zip File");
   }
-  // A handler decides, each time, what the missing end record means.
+  // A handler decides what the missing end record means; one that leaves the mode as it was is
+  // not asked again.
   int asked = 0;
+  unzip_.OnInCompleteZip = [&](TVCLUnZip&, TIncompleteZipMode&) { ++asked; };
+  EXPECT_EQ(MessageOf<EIncompleteZip>([&] { unzip_.ReadDirectory(); }), "Incomplete Zip File");
+  EXPECT_EQ(asked, 1);
   unzip_.OnInCompleteZip = [&](TVCLUnZip&, TIncompleteZipMode& mode) {
-    mode = ++asked == 1 ? izAssumeMulti : izAssumeBad;
+    ++asked;
+    mode = izAssumeBad;
   };
   unzip_.ReadDirectory();
   EXPECT_EQ(asked, 2);
@@ -595,16 +593,16 @@ TEST_F(ExtractionTest, FailedEntriesLeaveTheTargetAsItWas) {
   bad_crc.locals.replace(bad_crc.locals.find("replacement"), 11, "REPLACEMENT");
   const std::string bigger =
       MakeZip({{.name = "a.txt", .data = "replacement", .uncompressed_size = 5}}).All();
-  ZipParts truncated = MakeZip({{.name = "a.txt", .data = "replacement"}});
-  Patch32(truncated.central, kCentralCompressedSize, 100000);
-  Patch32(truncated.central, kCentralUncompressedSize, 100000);
+  // Cut inside the data, read by scanning the local headers.
+  const ZipParts whole = MakeZip({{.name = "a.txt", .data = "replacement"}});
+  const std::string truncated = whole.locals.substr(0, whole.locals.size() - 4);
   ZipParts unknown = MakeZip({{.name = "a.txt", .data = "replacement"}});
   unknown.central[kCentralMethod] = 9;
   unknown.locals[kLocalMethod] = 9;
   const std::vector<Case> cases = {
       {"bad CRC", bad_crc.All(), false, true},
       {"larger than its uncompressed size", bigger, false, true},
-      {"archive ends inside the data", truncated.All(), true, false},
+      {"archive ends inside the data", truncated, true, false},
       {"unsupported method", unknown.All(), false, true},
   };
   for (const Case& c : cases) {
@@ -618,6 +616,7 @@ TEST_F(ExtractionTest, FailedEntriesLeaveTheTargetAsItWas) {
     unzip.SetZipName(Dos(File("test.zip", c.archive)));
     unzip.SetDestDir(Dos(out_));
     unzip.OverwriteMode = Always;
+    unzip.IncompleteZipMode = izAssumeBad;
     unzip.DoAll = true;
     if (c.run_ends) {
       try {

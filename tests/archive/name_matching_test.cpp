@@ -1,11 +1,19 @@
-// The wildcard matcher of the selection list: every case with its exact result code.
+// The wildcard matcher of the selection list, against the backtracking matcher whose rules it
+// keeps: the cases with their exact result codes, random short cases, and long ones that the
+// backtracking matcher would take minutes over.
+#include "archive/name_matching.h"
+
 #include <gtest/gtest.h>
 
-#include "archive/name_matching.h"
+#include <random>
+#include <string>
+
+#include "fuzz/name_matching_oracle.h"
 
 namespace {
 
 using namespace archive;
+using namespace archive::oracle;
 
 TEST(NameMatching, PatternsGiveTheirResultCodes) {
   struct Case {
@@ -61,28 +69,67 @@ TEST(NameMatching, PatternsGiveTheirResultCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
-    EXPECT_EQ(MatchPattern(c.pattern, c.text), c.result);
-    EXPECT_EQ(IsMatch(c.pattern, c.text), c.result == MatchOk);
+    EXPECT_EQ(oracle::MatchPattern(c.pattern, c.text), c.result);
+    EXPECT_EQ(archive::IsMatch(c.pattern, c.text), c.result == MatchOk);
   }
 }
 
-TEST(NameMatching, TheStarClassIsSharedAndClearedByEveryMatch) {
-  const size_t close = BuildStarClass("*<!a-c9>", 1);
-  EXPECT_EQ(close, 7u);
-  StarClass& star = CurrentStarClass();
-  EXPECT_TRUE(star.negated);
-  EXPECT_EQ(star.members.count(), 4u);
-  EXPECT_TRUE(star.members.test('b') && star.members.test('9'));
+// Random patterns and texts over the characters that matter, compared with the backtracking
+// matcher.
+TEST(NameMatching, AgreesWithTheBacktrackingMatcher) {
+  std::mt19937 random(20261213);
+  const std::string pattern_chars = "ab*?<>-!^.A";
+  const std::string text_chars = "abB.-!";
+  const auto draw = [&](const std::string& from, std::size_t longest) {
+    std::string s(random() % (longest + 1), ' ');
+    for (char& c : s)
+      c = from[random() % from.size()];
+    return s;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::string pattern = draw(pattern_chars, 9);
+    const std::string text = draw(text_chars, 10);
+    ASSERT_EQ(archive::IsMatch(pattern, text), oracle::IsMatch(pattern, text))
+        << "pattern \"" << pattern << "\" text \"" << text << "\"";
+  }
+}
 
-  // MatchAfterStar alone keeps the class in force for the characters it passes over...
-  EXPECT_EQ(MatchAfterStar("x", "dex"), MatchOk);
-  BuildStarClass("*<!a-c9>", 1);
-  EXPECT_EQ(MatchAfterStar("x", "dbx"), TextEnded);
-  // ...and MatchPattern starts afresh.
-  BuildStarClass("*<a>", 1);
-  EXPECT_EQ(MatchPattern("b", "b"), MatchOk);
-  EXPECT_TRUE(star.members.none());
-  EXPECT_FALSE(star.negated);
+// Long names and many stars: what took the backtracking matcher minutes is answered at once,
+// with the answer it gives on shorter texts of the same kind.
+TEST(NameMatching, LongTextsAndManyStars) {
+  struct Case {
+    std::string pattern;
+    std::string text;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"*.*.*.txt", std::string(60000, '.'), false},
+      {"*.*.*.txt", std::string(60000, '.') + "txt", true},
+      {"*.*.txt", std::string(60000, '.'), false},
+      {"*a*a*a*a*b", std::string(300, 'a'), false},
+      {"*a*a*a*a*b", std::string(300, 'a') + "b", true},
+      {"*<a>*<a>*<a>x", std::string(5000, 'a'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(archive::IsMatch(c.pattern, c.text), c.matches);
+    const std::string shorter = c.text.substr(c.text.size() > 20 ? c.text.size() - 20 : 0);
+    EXPECT_EQ(oracle::IsMatch(c.pattern, shorter), c.matches);
+  }
+}
+
+// A name written as a literal pattern matches itself alone, and is looked up as a literal.
+TEST(NameMatching, LiteralPatterns) {
+  for (const std::string name : {"plain.dll", "a*b?.<x>.txt", "*", "<<", "??"}) {
+    SCOPED_TRACE(name);
+    const std::string pattern = LiteralPattern(name);
+    EXPECT_TRUE(archive::IsMatch(pattern, name));
+    EXPECT_FALSE(archive::IsMatch(pattern, name + "x"));
+    EXPECT_EQ(LiteralText(pattern), AsciiLower(name));
+  }
+  EXPECT_FALSE(archive::IsMatch(LiteralPattern("a*"), "abc"));
+  for (const char* pattern : {"a*", "a?", "<ab>", "<!a>", "<a-c>", "<a"})
+    EXPECT_EQ(LiteralText(pattern), std::nullopt) << pattern;
 }
 
 }  // namespace
