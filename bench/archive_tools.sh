@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # unpack beside Info-ZIP unzip, bsdtar (libarchive) and 7-Zip on about 200 MB of real files,
-# side by side in one run: testing the deflated archive, extracting it into fresh folders,
-# extracting a stored copy beside `cp -r` of the same tree, and unpack's peak memory.
+# side by side in one run: testing the deflated archive, extracting it into fresh folders and
+# over an earlier extraction of it (every file replaced), extracting a stored copy beside
+# `cp -r` of the same tree, and unpack's peak memory.
 #
 # Usage: archive_tools.sh UNPACK DEFLATE_ZIP WORK_DIR [RUNS]
 #   UNPACK       the unpack program
@@ -35,13 +36,15 @@ if [ ! -f stored.zip ]; then
   mv stored.zip.tmp stored.zip
 fi
 
-# One measurement: NAME COMMAND... run with a fresh, empty "out" folder; wall and CPU seconds
+# One measurement: NAME COMMAND... run with a fresh, empty "out" folder (one that an untimed
+# unzip has filled from the deflated archive when NAME starts with "over"); wall and CPU seconds
 # and the peak resident set go to times.tsv.
 measure() {
   local name=$1
   shift
   rm -rf out
   mkdir out
+  if [[ $name == over* ]]; then unzip -qo "$deflate_zip" -d out; fi
   /usr/bin/time -o time.txt -f "%e %U %S %M" "$@" >/dev/null 2>errors.txt ||
     { echo "$name failed:" >&2; cat errors.txt >&2; exit 1; }
   read -r wall user system rss <time.txt
@@ -59,6 +62,10 @@ for ((round = 1; round <= runs; round++)); do
   measure "extract unpack -o" "$unpack" -q -o "$deflate_zip" -d out
   measure "extract bsdtar -xf" bsdtar -xf "$deflate_zip" -C out
   measure "extract 7z x" "$sevenzip" x -y -oout "$deflate_zip"
+  measure "over unzip -qo" unzip -qo "$deflate_zip" -d out
+  measure "over unpack -o" "$unpack" -q -o "$deflate_zip" -d out
+  measure "over bsdtar -xf" bsdtar -xf "$deflate_zip" -C out
+  measure "over 7z x" "$sevenzip" x -y -oout "$deflate_zip"
   measure "stored unzip -qo" unzip -qo stored.zip -d out
   measure "stored unpack -o" "$unpack" -q -o stored.zip -d out
   measure "stored cp -r" cp -r tree out/tree
@@ -78,7 +85,7 @@ def median(name, column):
     return statistics.median(r[column] for r in rows[name])
 
 print(f"{'command':24} {'wall s':>8} {'cpu s':>8} {'wall/unzip':>11} {'cpu/unzip':>10} {'peak MB':>8}")
-for group in ("test", "extract", "stored"):
+for group in ("test", "extract", "over", "stored"):
     base = next(n for n in rows if n.startswith(group + " unzip"))
     for name in (n for n in rows if n.startswith(group + " ")):
         wall, cpu = median(name, 0), median(name, 1)
@@ -94,6 +101,7 @@ for name in ("stored unzip -qo", "stored unpack -o"):
 peak = max(r[2] for n, rs in rows.items() if "unpack" in n for r in rs) / 1024
 print(f"unpack peak memory: {peak:.1f} MB")
 print()
-print("targets: unpack -t <= 0.40 of unzip -tq; extraction <= 0.60 of unzip -qo; "
-      "stored extraction <= 1.2 x cp -r; peak memory < 16 MB")
+print("targets: unpack -t <= 0.30 of unzip -tq; extraction <= 0.50 of unzip -qo into an empty "
+      "folder, <= 0.60 over an earlier extraction; stored extraction <= 1.2 x cp -r; "
+      "peak memory < 16 MB")
 EOF

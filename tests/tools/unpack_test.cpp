@@ -148,7 +148,7 @@ TEST_F(UnpackTest, TestsEntries) {
       {{"-t", Corpus("split-infozip.zip")}, 0, "OK        exe/test.exe\n", ""},
       {{"-t", Corpus("sfx-stub16k-adjusted.exe"), "*.bin"}, 0, "OK        DOCS/TABLE.BIN\n", ""},
       {{"-t", Corpus("shrink-pkzip.zip"), "*.none"}, 1, "", "no entry matches"},
-      {{"-t", Corpus("README.md")}, 2, "", "Incomplete Zip File"},
+      {{"-t", Corpus("README.md")}, 2, "", "README.md: is not a ZIP archive"},
       {{"-t", Corpus("README.md"), "--incomplete", "notzip"}, 2, "", "Not a valid zip file!"},
       {{"-t", "missing.zip"}, 2, "", "missing.zip"},
   };
@@ -310,6 +310,43 @@ TEST_F(UnpackTest, FailuresSayWhatHappened) {
       Unpack({"-l", File("names.zip", MakeZip({{.name = "a\tb\x7f.txt"}}).All())});
   EXPECT_EQ(listed.status, 0);
   EXPECT_NE(listed.out.find("a\\tb\\177.txt"), std::string::npos) << listed.out;
+}
+
+// Files that are no archive, and archives whose entries share their bytes, end the run with
+// exit 2; two records at one place are read by scanning, with a warning.
+TEST_F(UnpackTest, ArchivesThatCannotBeRead) {
+  const archive::testing::ZipParts plain =
+      MakeZip({{.name = "a.txt", .data = "aaaa"}, {.name = "b.txt", .data = "bbbb"}});
+  archive::testing::ZipParts overlapping = plain;
+  std::string size;
+  archive::testing::Put32(size, static_cast<uint32_t>(plain.locals.size()));
+  overlapping.central.replace(20, 4, size);  // a.txt's data runs over b.txt's header
+  archive::testing::ZipParts shared = plain;
+  shared.central.replace(shared.central.rfind("PK\x01\x02") + 42, 4, std::string(4, '\0'));
+  struct Case {
+    const char* what;
+    std::string path;
+    int list_status;
+    int test_status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", File("empty.zip", ""), 2, 2, "empty.zip: is not a ZIP archive"},
+      {"not a file", "/dev/null", 2, 2, "/dev/null: is not a ZIP archive"},
+      {"overlapping entries", File("bomb.zip", overlapping.All()), 2, 2,
+       "Entries a.txt and b.txt overlap (possible zip bomb)"},
+      // The second record completes the first entry: its CRC fails.
+      {"two records at one place", File("shared.zip", shared.All()), 0, 1,
+       "warning: the entries were found by scanning the local headers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool testing : {false, true}) {
+      const Result r = Unpack({testing ? "-t" : "-l", c.path});
+      EXPECT_EQ(r.status, testing ? c.test_status : c.list_status) << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // unpack: lists, tests and extracts ZIP archives with the archive reader (TVCLUnZip).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -36,6 +40,21 @@ class NoDosPath : public platform::Exception {
  public:
   using platform::Exception::Exception;
 };
+
+// A file that holds no archive at all: empty, not a file, or without an end record and not
+// starting with a local header either.
+class NotAnArchive : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+// Whether the file starts like an archive (one disk of a set may have no end record).
+bool StartsWithLocalHeader(const std::string& host_path) {
+  std::ifstream in(host_path, std::ios::binary);
+  char start[4] = {};
+  in.read(start, sizeof start);
+  return in.gcount() == 4 && std::memcmp(start, archive::Signatures().local_bytes, 4) == 0;
+}
 
 std::string DosPathOf(const std::string& host_path) {
   const std::string absolute = std::filesystem::absolute(host_path).lexically_normal().string();
@@ -123,6 +142,12 @@ class Unpack {
                                 options_.signatures->end);
     }
     archive_ = DosPathOf(options_.archive);
+    // The reader takes an empty file for an archive without entries; no tool made it.
+    struct stat info;
+    if (stat(options_.archive.c_str(), &info) == 0 &&
+        (!S_ISREG(info.st_mode) || info.st_size == 0)) {
+      throw NotAnArchive("is not a ZIP archive");
+    }
     Configure();
     try {
       switch (options_.action) {
@@ -151,8 +176,10 @@ class Unpack {
         options_.patterns.empty() ? std::vector<std::string>{"*"} : options_.patterns;
     for (std::string& pattern : unzip_.FilesList)
       std::replace(pattern.begin(), pattern.end(), '/', '\\');
-    unzip_.OnInCompleteZip = [](archive::TVCLUnZip&, archive::TIncompleteZipMode& mode) {
-      if (mode == archive::izAssumeMulti) throw IncompleteArchive("Incomplete Zip File");
+    unzip_.OnInCompleteZip = [this](archive::TVCLUnZip&, archive::TIncompleteZipMode& mode) {
+      if (mode != archive::izAssumeMulti) return;
+      if (!StartsWithLocalHeader(options_.archive)) throw NotAnArchive("is not a ZIP archive");
+      throw IncompleteArchive("Incomplete Zip File");
     };
     unzip_.OnGetNextDisk = [this](archive::TVCLUnZip& sender, int disk, std::string& fname) {
       NextDisk(sender, disk, fname);
@@ -162,6 +189,7 @@ class Unpack {
     };
     unzip_.OnStartUnZipInfo = [this](archive::TVCLUnZip&, int num_files, int64_t, bool&) {
       selected_ = num_files;
+      WarnIfRebuilt();
     };
     unzip_.OnEndUnZip = [this](archive::TVCLUnZip& sender, int index, const std::string&) {
       if (options_.action == Action::Test && !options_.quiet) {
@@ -193,6 +221,17 @@ class Unpack {
                             : "skipped: cannot be created";
       Fail(StoredPath(sender.Entry(index)), why);
     };
+  }
+
+  // The entries of a directory that had to be rebuilt carry only what their local headers say,
+  // and two central records at one place mean a crafted or damaged archive: the user is told.
+  void WarnIfRebuilt() {
+    if (!unzip_.DirectoryRebuilt()) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "unpack: %s: warning: the entries were found by scanning the local headers (the "
+                 "central directory is missing or damaged, or names one place twice)\n",
+                 Escaped(options_.archive).c_str());
   }
 
   // Reports a failed entry on stderr.
@@ -254,6 +293,7 @@ class Unpack {
 
   int List() {
     unzip_.ReadDirectory();
+    WarnIfRebuilt();
     const std::string comment = unzip_.ZipComment();
     if (!options_.quiet) {
       if (!comment.empty()) std::printf("%s\n", ShownLines(comment).c_str());
@@ -342,7 +382,9 @@ int main(int argc, char** argv) {
     return tools::Unpack(options).Run();
   } catch (const platform::Exception& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "unpack: %s: %s\n", options.archive.c_str(), error.what());
+    // Messages may name entries of the archive.
+    std::fprintf(stderr, "unpack: %s: %s\n", tools::Escaped(options.archive).c_str(),
+                 tools::Escaped(error.what()).c_str());
     return tools::kUnreadable;
   }
 }
