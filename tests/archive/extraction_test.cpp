@@ -293,7 +293,8 @@ TEST_F(ExtractionTest, DestinationFolders) {
 }
 
 TEST_F(ExtractionTest, OverwriteDecision) {
-  enum Age { kMissing, kOlder, kEqual, kNewer };
+  // kEpoch and kFarFuture lie where no DOS stamp reaches (1970, 2200).
+  enum Age { kMissing, kOlder, kEqual, kNewer, kEpoch, kFarFuture };
   struct Case {
     const char* what;
     TUZOverwriteMode mode;
@@ -312,6 +313,10 @@ TEST_F(ExtractionTest, OverwriteDecision) {
       {"older entry", ifOlder, kNewer, true},
       {"equal dates, older wanted", ifOlder, kEqual, false},
       {"newer entry, older wanted", ifOlder, kOlder, false},
+      {"file from 1970, newer wanted", ifNewer, kEpoch, true},
+      {"file from 1970, older wanted", ifOlder, kEpoch, false},
+      {"file from 2200, newer wanted", ifNewer, kFarFuture, false},
+      {"file from 2200, older wanted", ifOlder, kFarFuture, true},
       {"handler says yes", Prompt, kEqual, true, true},
       {"handler says no", Prompt, kEqual, false, false},
       {"box answered yes", Prompt, kEqual, true, std::nullopt, platform::MessageResult::Yes},
@@ -322,7 +327,12 @@ TEST_F(ExtractionTest, OverwriteDecision) {
     SCOPED_TRACE(c.what);
     fs::remove_all(out_);
     fs::create_directories(out_);
-    if (c.existing != kMissing) {
+    if (c.existing == kEpoch || c.existing == kFarFuture) {
+      std::ofstream(out_ / "a.txt") << "old";
+      const std::time_t when = c.existing == kEpoch ? 0 : 7258118400;
+      const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (out_ / "a.txt").c_str(), times, 0), 0);
+    } else if (c.existing != kMissing) {
       std::ofstream(out_ / "a.txt") << "old";
       const uint32_t date = c.existing == kOlder   ? Stamp(2019, 1, 1, 0, 0, 0)
                             : c.existing == kEqual ? kEntryDate
