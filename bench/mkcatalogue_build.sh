@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# mkcatalogue build of a large catalogue: a CSV of ROWS rows (default 1,000,000: 1,000 groups
-# of a heading and 999 pieces, titles and sizes of ordinary length, about 70 MB) written once
+# mkcatalogue build of a large catalogue: a CSV of ROWS rows (default 1,000,000: 500 groups of
+# a heading and 1,999 pieces, titles and sizes of ordinary length, about 70 MB; at most 2,592,000
+# rows) written once
 # into WORK_DIR, then built RUNS times; each run's wall-clock seconds and peak resident memory
 # (from /usr/bin/time -v) are printed, then their medians.
 #
@@ -18,10 +19,10 @@ if [ ! -f "$csv" ]; then
   awk -v rows="$rows" -v symbols=0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ 'BEGIN {
     print "grupo,num,Titulo,medidas,precio"
     for (n = 0; n < rows; ++n) {
-      group = int(n / 1000); piece = n % 1000
+      group = int(n / 2000); piece = n % 2000
       code = substr(symbols, int(group / 36) % 36 + 1, 1) substr(symbols, group % 36 + 1, 1)
       if (piece == 0) { printf "%s,000,Grupo %s de relieves y medallones,,\n", code, code; continue }
-      printf "%s,%03d,Medallón %d con marco de hojas y peana,%d x %d cm,%d.%02d\n", code, piece, n, 20 + piece % 40, 30 + piece % 25, 10 + piece, piece % 100
+      printf "%s,%0" (piece < 1000 ? 3 : 4) "d,Medallón %d con marco de hojas y peana,%d x %d cm,%d.%02d\n", code, piece, n, 20 + piece % 40, 30 + piece % 25, 10 + piece, piece % 100
     }
   }' >"$csv.tmp"
   mv "$csv.tmp" "$csv"

@@ -359,6 +359,28 @@ TEST(Catalogue, ReportsEveryProblemWithItsLine) {
   }
 }
 
+// Records of every length from 1 to 300 bytes, so that line ends, CR LF pairs and quotes fall
+// on every place of the reader's buffer, its edges included.
+TEST(CsvReader, ReadsRecordsAcrossItsBuffer) {
+  std::string text;
+  std::vector<std::vector<std::string>> expected;
+  for (int round = 0; round < 8; ++round) {
+    for (int length = 1; length <= 300; ++length) {
+      std::string plain(static_cast<std::size_t>(length), static_cast<char>('a' + round));
+      text += plain + ";\"x\r\n\"\"y" + std::to_string(length) + "\t\";\r\n";
+      expected.push_back({plain, "x\r\n\"y" + std::to_string(length) + "\t", ""});
+    }
+  }
+  ASSERT_GT(text.size(), 300000u);
+  std::istringstream in(text);
+  CsvReader reader(in);
+  EXPECT_EQ(reader.Separator(), ';');
+  std::vector<std::vector<std::string>> records;
+  for (CsvRecord record; reader.Next(record);)
+    records.push_back(record.fields);
+  EXPECT_EQ(records, expected);
+}
+
 TEST(Catalogue, AcceptsWhatTheViewerCanShow) {
   // A byte-order mark, CRLF line ends, a heading after its pieces, a text over two lines, a
   // whole price, blank lines (empty fields only, as spreadsheets write them), an empty table;

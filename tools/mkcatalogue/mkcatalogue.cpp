@@ -163,7 +163,8 @@ int Build(const std::string& csv_path, const std::string& out_path, bool force) 
       },
       [&](const tools::CatalogueProblem& problem) {
         ++problems;
-        std::cerr << csv_path << ":" << problem.line << ": " << problem.message << "\n";
+        // One write per problem: a file with a million of them still reports them quickly.
+        std::cerr << csv_path + ":" + std::to_string(problem.line) + ": " + problem.message + "\n";
       });
   if (problems != 0) {
     std::cerr << "mkcatalogue: " << problems << " problem" << (problems == 1 ? "" : "s") << "; "
