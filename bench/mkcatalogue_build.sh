@@ -2,8 +2,9 @@
 # mkcatalogue build of a large catalogue: a CSV of ROWS rows (default 1,000,000: 500 groups of
 # a heading and 1,999 pieces, titles and sizes of ordinary length, about 70 MB; at most 2,592,000
 # rows) written once
-# into WORK_DIR, then built RUNS times; each run's wall-clock seconds and peak resident memory
-# (from /usr/bin/time -v) are printed, then their medians.
+# into WORK_DIR, then built RUNS times; each run's wall-clock and processor (user + system)
+# seconds and peak resident memory (from /usr/bin/time -v) are printed, then their medians. On a
+# busy machine the processor seconds are the figure to compare.
 #
 # Usage: mkcatalogue_build.sh MKCATALOGUE WORK_DIR [ROWS] [RUNS]
 set -euo pipefail
@@ -30,6 +31,7 @@ fi
 echo "$csv: $(stat -c %s "$csv") bytes, $rows rows"
 
 seconds=()
+processor=()
 megabytes=()
 for ((run = 1; run <= runs; ++run)); do
   rm -f "$work/out.mdb"
@@ -39,10 +41,12 @@ for ((run = 1; run <= runs; ++run)); do
   fi
   report=$(cat "$work/time.txt")
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' <<<"$report")
+  cpu=$(awk -F': ' '/(User|System) time/ { s += $2 } END { printf "%.2f", s }' <<<"$report")
   peak=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' <<<"$report")
-  echo "run $run: ${wall} s, ${peak} MB peak"
+  echo "run $run: ${wall} s, ${cpu} s processor, ${peak} MB peak"
   seconds+=("$wall")
+  processor+=("$cpu")
   megabytes+=("$peak")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "median: $(median "${seconds[@]}") s, $(median "${megabytes[@]}") MB peak, $(stat -c %s "$work/out.mdb") bytes written"
+echo "median: $(median "${seconds[@]}") s, $(median "${processor[@]}") s processor, $(median "${megabytes[@]}") MB peak, $(stat -c %s "$work/out.mdb") bytes written"
