@@ -195,11 +195,13 @@ TEST_F(UnpackTest, OverwriteOptions) {
     std::vector<std::string> options;
     bool older_file;
     bool replaced;
+    bool read_only = false;
   };
   const std::vector<Case> cases = {
       {{}, true, false},  // nobody to ask: never replaced
       {{"-o"}, false, true},       {{"-n"}, true, false},      {{"--newer"}, true, true},
       {{"--newer"}, false, false}, {{"--older"}, false, true}, {{"--older"}, true, false},
+      {{"-o"}, false, true, true},  // -o replaces read-only files too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -210,6 +212,7 @@ TEST_F(UnpackTest, OverwriteOptions) {
     const std::time_t time = c.older_file ? 1546300800 : 1609459200;
     const timespec times[2] = {{time, 0}, {time, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "out" / "a.txt").c_str(), times, 0), 0);
+    if (c.read_only) fs::permissions(folder_ / "out" / "a.txt", fs::perms::owner_read);
     std::vector<std::string> args = {zip, "-d", "out"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Result r = Unpack(args);

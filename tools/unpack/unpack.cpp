@@ -335,6 +335,8 @@ class Unpack {
     unzip_.SetDestDir(DosPathOf(options_.destination));
     unzip_.RecreateDirs = !options_.junk_paths;
     unzip_.OverwriteMode = options_.overwrite.value_or(archive::Prompt);
+    // Told to replace files, the tool replaces read-only ones too, as unzip -o does.
+    unzip_.ReplaceReadOnly = unzip_.OverwriteMode == archive::Always;
     unzip_.OnStartUnZip = [this](archive::TVCLUnZip& sender, int index, std::string&, bool&) {
       current_ = StoredPath(sender.Entry(index));
     };
