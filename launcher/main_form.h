@@ -38,9 +38,10 @@ inline constexpr size_t kMaxPathText = 255;
 // set, waits for its end and gives its exit code (0 otherwise). `show_state` is the window
 // state asked for; programs here choose their own first window. Raises ELauncherError
 // "Failed to excecute program NAME. Error Code N" with the Windows error code when it cannot
-// start, and refuses a name or command line longer than 255 characters.
+// start, and refuses a name or command line longer than 255 characters. The program gets
+// `environment` (NAME=VALUE entries) or, when that is null, the launcher's own.
 int RunProgram(const std::string& application_name, bool wait, const std::string& command_line,
-               int show_state);
+               int show_state, const std::vector<std::string>* environment = nullptr);
 
 class TForm1 : public TForm {
  public:

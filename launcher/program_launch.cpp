@@ -1,10 +1,13 @@
 // The second half of the installation pass: the setup programs of a first run, then the start
 // of the auxiliary program or of the viewer; and RunProgram, the launcher's one way of
 // starting a process.
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "launcher/class_library.h"
 #include "launcher/main_form.h"
+#include "launcher/portable_disc.h"
 #include "platform/copy_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -36,7 +39,7 @@ std::string FrameworkInstallRoot() {
 }  // namespace
 
 int RunProgram(const std::string& application_name, bool wait, const std::string& command_line,
-               int /*show_state*/) {
+               int /*show_state*/, const std::vector<std::string>* environment) {
   if (application_name.size() > kMaxPathText)
     throw ELauncherError("Cannot start " + application_name +
                          ": its path is longer than 255 characters");
@@ -44,7 +47,7 @@ int RunProgram(const std::string& application_name, bool wait, const std::string
     throw ELauncherError("Cannot start " + application_name +
                          ": its command line is longer than 255 characters");
   platform::PROCESS_INFORMATION process;
-  if (!platform::CreateProcessA(application_name, command_line, "", process))
+  if (!platform::CreateProcessA(application_name, command_line, "", process, environment))
     throw ELauncherError("Failed to excecute program " + application_name + ". Error Code " +
                          std::to_string(platform::GetLastError()));
   int exit_code = 0;
@@ -93,11 +96,14 @@ void TForm1::StartAuxiliaryProgram() {
 }
 
 // The viewer gets the launcher's arguments; its extension does not matter, as its path is
-// given as the program to run.
+// given as the program to run. From a portable disc it also gets the disc's libraries and Qt
+// plugins, which it cannot find from the working folder by itself.
 void TForm1::StartViewer() {
   const std::string viewer = WorkDir + ExtractFileName(ViewerLine);
   if (!platform::FileExists(viewer)) return;
-  RunProgram(viewer, false, Params.empty() ? "" : "\"" + viewer + "\" " + Params, SW_SHOWNORMAL);
+  const std::optional<std::vector<std::string>> environment = PortableViewerEnvironment();
+  RunProgram(viewer, false, Params.empty() ? "" : "\"" + viewer + "\" " + Params, SW_SHOWNORMAL,
+             environment ? &*environment : nullptr);
 }
 
 }  // namespace launcher

@@ -92,13 +92,21 @@ bool FindProgram(const std::string& dos_path, std::string& host_path) {
   return stat(host_path.c_str(), &info) == 0 || FailWithPathErrno(errno, host_path);
 }
 
-// Spawns `program` with `arguments` in `folder` (empty: ours); false with the last error set.
+// The null-terminated list of pointers into `texts` that exec takes.
+std::vector<char*> TextPointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts)
+    pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Spawns `program` with `arguments` in `folder` (empty: ours) and `environment` (null: ours);
+// false with the last error set.
 bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
-           const std::string& folder, pid_t& pid) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+           const std::string& folder, const std::vector<std::string>* environment, pid_t& pid) {
+  std::vector<char*> argv = TextPointers(arguments);
+  std::vector<char*> envp = environment ? TextPointers(*environment) : std::vector<char*>();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -114,7 +122,8 @@ bool Spawn(const std::string& program, const std::vector<std::string>& arguments
   posix_spawnattr_setsigdefault(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                          environment ? envp.data() : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return FailWithErrno(error);
@@ -136,7 +145,8 @@ const std::vector<std::string>& HostArguments() {
 }  // namespace
 
 bool CreateProcessA(const std::string& application_name, const std::string& command_line,
-                    const std::string& current_directory, PROCESS_INFORMATION& information) {
+                    const std::string& current_directory, PROCESS_INFORMATION& information,
+                    const std::vector<std::string>* environment) {
   std::vector<std::string> arguments = SplitCommandLine(command_line);
   std::string name = application_name;
   if (name.empty() && !arguments.empty()) name = arguments.front();
@@ -158,7 +168,7 @@ bool CreateProcessA(const std::string& application_name, const std::string& comm
     folder = *found;
   }
   pid_t pid;
-  if (!Spawn(program, arguments, folder, pid)) return false;
+  if (!Spawn(program, arguments, folder, environment, pid)) return false;
   information.hProcess = new Process(pid);
   information.dwProcessId = static_cast<DWORD>(pid);
   return true;

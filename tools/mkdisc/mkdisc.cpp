@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include "tools/mkdisc/disc_archive.h"
 #include "tools/mkdisc/disc_content.h"
 #include "tools/mkdisc/disc_staging.h"
+#include "tools/mkdisc/iso_image.h"
+#include "tools/mkdisc/portable_bundle.h"
 #include "tools/mkdisc/source_file.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +39,16 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "usage: mkdisc --launcher FILE --content DIR --out DISCDIR [--name FILE] [--data FOLDER]\n"
-    "              [--splash wait.bmp] [--no-check]\n"
+    "              [--splash wait.bmp] [--no-check] [--portable] [--iso FILE.iso [--label L]]\n"
     "Writes DISCDIR/FILE (default \"extractor\"): the launcher followed by an archive of every\n"
     "file of DIR, which holds \"clist.dat\" and the viewer under a \".UZY\" name.\n"
     "  --data FOLDER     copies the viewer's data folder to DISCDIR/Yesaria\n"
     "  --splash FILE     copies a BMP picture to DISCDIR/wait.bmp, the launcher's splash\n"
-    "  --no-check        copies the data folder without checking what the viewer reads in it\n";
+    "  --no-check        copies the data folder without checking what the viewer reads in it\n"
+    "  --portable        carries the libraries and Qt plugins the programs need in DISCDIR/lib,\n"
+    "                    and writes the programs without debug data\n"
+    "  --iso FILE.iso    also writes the disc as an ISO 9660 image, with an autorun file\n"
+    "  --label LABEL     the image's volume label: A-Z, 0-9 and _ (default YESARIA)\n";
 
 struct Options {
   fs::path launcher;
@@ -51,6 +58,9 @@ struct Options {
   std::optional<fs::path> data;
   std::optional<fs::path> splash;
   bool check = true;
+  bool portable = false;
+  std::optional<fs::path> iso;
+  std::optional<std::string> label;
 };
 
 class UsageError : public platform::Exception {
@@ -65,6 +75,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     const std::string& option = arguments[i];
     if (option == "--no-check") {
       options.check = false;
+      continue;
+    }
+    if (option == "--portable") {
+      options.portable = true;
       continue;
     }
     if (i + 1 == arguments.size()) throw UsageError("missing value after " + option);
@@ -84,6 +98,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.data = value;
     } else if (option == "--splash") {
       options.splash = value;
+    } else if (option == "--iso") {
+      options.iso = value;
+    } else if (option == "--label") {
+      options.label = value;
     } else {
       throw UsageError("unknown option " + option);
     }
@@ -92,6 +110,16 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     throw UsageError("--launcher, --content and --out are needed");
   if (std::optional<std::string> problem = launcher::ComponentNameProblem(options.name))
     throw UsageError("--name " + *problem + ": it names the launcher's file in DISCDIR");
+  if (options.label && !options.iso) throw UsageError("--label names the volume of --iso");
+  if (std::optional<std::string> problem =
+          VolumeLabelProblem(options.label.value_or(kDefaultVolumeLabel)))
+    throw UsageError("--label " + *problem);
+  if (options.iso) {
+    const fs::path iso = fs::weakly_canonical(fs::absolute(*options.iso));
+    const fs::path out = fs::weakly_canonical(fs::absolute(options.out));
+    if (std::mismatch(out.begin(), out.end(), iso.begin(), iso.end()).first == out.end())
+      throw UsageError("--iso must lie outside DISCDIR, which the image holds");
+  }
   return options;
 }
 
@@ -175,12 +203,37 @@ void WriteData(const fs::path& target, const std::vector<ContentFile>& entries) 
   }
 }
 
+// The bytes of every file below `folder`.
+std::uintmax_t FolderSize(const fs::path& folder) {
+  std::uintmax_t size = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) size += entry.file_size();
+  return size;
+}
+
+std::string SizeText(std::uintmax_t bytes) {
+  char mebibytes[32];
+  std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(bytes) / (1 << 20));
+  return std::to_string(bytes) + " bytes (" + mebibytes + " MiB)";
+}
+
+void ReportBundle(const PortableBundle& bundle) {
+  std::cout << "lib/: " << bundle.libraries.size() << " libraries and " << bundle.plugins.size()
+            << " Qt plugins:";
+  for (const auto& [name, source] : bundle.libraries)
+    std::cout << " " << name;
+  std::cout << "\nleft to the customer's machine:";
+  for (const std::string& name : bundle.excluded)
+    std::cout << " " << name;
+  std::cout << "\n";
+}
+
 int Run(const std::vector<std::string>& arguments) {
   const Options options = ParseOptions(arguments);
   // Everything is checked before anything is written.
   const NamedFile launcher_file = RequireFile(options.launcher, "the launcher");
   std::vector<std::string> warnings;
-  const std::vector<ContentFile> files = ReadContent(options.content, warnings);
+  std::vector<ContentFile> files = ReadContent(options.content, warnings);
   const std::vector<ContentFile> data =
       options.data ? ReadDataFolder(*options.data) : std::vector<ContentFile>{};
   const std::optional<NamedFile> splash =
@@ -200,15 +253,33 @@ int Run(const std::vector<std::string>& arguments) {
   for (const std::string& warning : warnings)
     std::cerr << "mkdisc: warning: " << warning << "\n";
 
+  // A portable disc's programs go without their debug data.
+  std::optional<StrippedPrograms> stripped;
+  PortableBundle bundle;
+  NamedFile launcher = launcher_file;
+  if (options.portable) {
+    stripped.emplace(launcher_file.path, files);
+    bundle = PlanPortableBundle(launcher_file.path, stripped->programs());
+    launcher = {stripped->launcher(), StampOf(stripped->launcher())};
+  }
+
   DiscStaging staging(options.out);
-  WriteLauncher(staging.Path() / options.name, launcher_file, files);
+  WriteLauncher(staging.Path() / options.name, launcher, files);
   if (options.data) WriteData(staging.Path() / "Yesaria", data);
   if (splash) {
     CopyFile({"wait.bmp", splash->path, splash->stamp}, staging.Path() / "wait.bmp");
   }
+  if (options.portable) WritePortableBundle(bundle, staging.Path());
+  if (options.iso) WriteAutorun(staging.Path(), options.name);
   staging.Commit();
   std::cout << (options.out / options.name).string() << ": the launcher and " << files.size()
             << " files\n";
+  if (options.portable) ReportBundle(bundle);
+  std::cout << "disc size: " << SizeText(FolderSize(options.out)) << "\n";
+  if (options.iso) {
+    WriteIsoImage(options.out, *options.iso, options.label.value_or(kDefaultVolumeLabel));
+    std::cout << options.iso->string() << ": " << SizeText(fs::file_size(*options.iso)) << "\n";
+  }
   return kDone;
 }
 
