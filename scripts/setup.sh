@@ -16,6 +16,8 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev libsqlite3-dev
   # launcher: access-control lists, extended attributes, deflate for the disc builder
   libacl1-dev acl attr zlib1g-dev
+  # portable discs and their images: strip for the programs, xorriso for ISO 9660
+  binutils xorriso
   # peers for tests and benchmarks
   unzip zip 7zip libarchive-tools libdeflate-dev python3 hyperfine time nodejs
 )
