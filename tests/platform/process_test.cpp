@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/platform/pe_image.h"
 #include "tests/platform/sandbox.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 // Small programs, written as shell scripts, in the sandbox.
 class ProcessTest : public SandboxTest {
  protected:
-  ProcessTest() : SandboxTest({"RECORD", "EXIT_CODE"}) {}
+  ProcessTest() : SandboxTest({"RECORD", "EXIT_CODE", "RECORD_TOO"}) {}
 
   void SetUp() override {
     SandboxTest::SetUp();
@@ -81,6 +82,24 @@ TEST_F(ProcessTest, ReportsExitCodesAndRunningProcesses) {
   EXPECT_TRUE(GetExitCodeProcess(process.hProcess, code));
   EXPECT_EQ(code, 3u);
   CloseHandle(process.hProcess);
+}
+
+TEST_F(ProcessTest, GivesTheCallersEnvironmentOrTheOneAskedFor) {
+  Write("Env.EXE",
+        "#!/bin/sh\nprintf '%s|%s' \"${GIVEN-unset}\" \"${RECORD_TOO-unset}\" > \"$RECORD\"\n",
+        0755);
+  setenv("RECORD_TOO", "inherited", 1);
+  EXPECT_EQ(RunAndWait("E:\\Env.EXE", ""), 0);
+  EXPECT_EQ(Record(), "unset|inherited");
+
+  // A given environment replaces the caller's altogether.
+  const std::vector<std::string> environment = {"RECORD=" + Host("record.txt").string(),
+                                                "GIVEN=a b=c"};
+  PROCESS_INFORMATION process;
+  ASSERT_TRUE(CreateProcessA("E:\\Env.EXE", "", "", process, &environment));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(Record(), "a b=c|unset");
 }
 
 TEST_F(ProcessTest, FailuresGiveTheWindowsErrorCodes) {

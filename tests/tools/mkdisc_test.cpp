@@ -27,12 +27,15 @@
 #include "tools/mkcatalogue/jet4_writer.h"
 #include "tools/mkdisc/disc_content.h"
 #include "tools/mkdisc/disc_staging.h"
+#include "tools/mkdisc/elf_file.h"
+#include "tools/mkdisc/portable_bundle.h"
 #include "tools/mkdisc/source_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 
 std::string Bin(const std::string& program) {
   const char* bin = std::getenv("YESARIA_BIN");
@@ -274,6 +277,14 @@ TEST_F(Mkdisc, UsageErrors) {
        out.string(), "--name", "sub/x"},
       {Bin("mkdisc"), "--launcher", launcher_file.string(), "--bogus", "1"},
       {Bin("mkdisc"), "--launcher"},
+      {Bin("mkdisc"), "--launcher", launcher_file.string(), "--content", content.string(), "--out",
+       out.string(), "--label", "DISC"},  // a label without an image
+      {Bin("mkdisc"), "--launcher", launcher_file.string(), "--content", content.string(), "--out",
+       out.string(), "--iso", tree.Path("d.iso"), "--label", "Mi disco"},
+      {Bin("mkdisc"), "--launcher", launcher_file.string(), "--content", content.string(), "--out",
+       out.string(), "--iso", tree.Path("d.iso"), "--label", std::string(33, 'A')},
+      {Bin("mkdisc"), "--launcher", launcher_file.string(), "--content", content.string(), "--out",
+       out.string(), "--iso", (out / "sub" / "d.iso").string()},  // inside what it holds
   };
   for (const auto& arguments : cases) {
     const tests::ProcessResult run = tests::RunChild(arguments, tree.root());
@@ -505,6 +516,103 @@ TEST(DiscStaging, ReplacesEntriesOnlyOnCommit) {
   // A disc folder that the attempt made goes again when it fails.
   { tools::DiscStaging staging(tree.Path("fresh/disc")); }
   EXPECT_FALSE(fs::exists(tree.Path("fresh/disc")));
+}
+
+// Section names of an ELF file, as readelf lists them.
+std::string Sections(const fs::path& file) {
+  return tests::RunChild({"readelf", "-S", "--wide", file.string()}, fs::temp_directory_path()).out;
+}
+
+TEST_F(Mkdisc, PortableDiscCarriesEveryLibraryItsProgramsNeedButTheSystemOnes) {
+  Content("clist.dat", "VIEWER.UZY\r\n");
+  fs::copy_file(Bin("yesaria"), content / "VIEWER.UZY");
+  const fs::path iso = tree.Path("disc.iso");
+  const tests::ProcessResult run = tests::RunChild(
+      {Bin("mkdisc"), "--portable", "--iso", iso.string(), "--label", "CATALOGO_2", "--launcher",
+       Bin("extractor"), "--content", content.string(), "--out", out.string()},
+      tree.root());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("disc size: "));
+
+  // Every library that the launcher, the viewer, the plugins and the carried libraries ask for
+  // is on the disc, unless the customer's machine provides it.
+  const fs::path lib = out / "lib";
+  std::vector<fs::path> objects = {out / "extractor", content / "VIEWER.UZY"};
+  for (const auto& entry : fs::recursive_directory_iterator(lib))
+    if (entry.is_regular_file()) objects.push_back(entry.path());
+  for (const char* plugin :
+       {"platforms/libqxcb.so", "platforms/libqoffscreen.so", "imageformats/libqjpeg.so"})
+    EXPECT_TRUE(fs::is_regular_file(lib / "plugins" / plugin)) << plugin;
+  for (const fs::path& object : objects) {
+    const std::optional<tools::ElfDynamic> dynamic = tools::ReadElfDynamic(object);
+    ASSERT_TRUE(dynamic) << object;
+    for (const std::string& name : dynamic->needed)
+      EXPECT_TRUE(tools::ExcludedLibrary(name) != fs::exists(lib / name))
+          << object << " needs " << name;
+  }
+  // The launcher finds its libraries beside it through its run path.
+  const std::string loaded =
+      tests::RunChild({"ldd", (out / "extractor").string()}, tree.root()).out;
+  EXPECT_THAT(loaded, HasSubstr((lib / "libQt6Widgets.so.6").string()));
+  EXPECT_THAT(loaded, HasSubstr((lib / "libacl.so.1").string()));
+
+  // The programs on the disc carry no debug data; the ones they were made from do.
+  ASSERT_THAT(Sections(Bin("extractor")), HasSubstr(".debug_info"));
+  EXPECT_THAT(Sections(out / "extractor"), Not(HasSubstr(".debug_info")));
+  const fs::path unpacked = tree.Path("unpacked");
+  fs::create_directories(unpacked);
+  ASSERT_EQ(Unpack({"-d", unpacked.string(), (out / "extractor").string()}).status, 0);
+  EXPECT_THAT(Sections(unpacked / "VIEWER.UZY"), Not(HasSubstr(".debug_info")));
+
+  // The image: its label, and the autorun file beside the launcher.
+  const std::string volume =
+      tests::RunChild({"xorriso", "-indev", iso.string(), "-pvd_info"}, tree.root()).out;
+  EXPECT_THAT(volume, HasSubstr("Volume Id    : CATALOGO_2"));
+  EXPECT_NE(fs::status(out / "autorun").permissions() & fs::perms::others_exec, fs::perms::none);
+}
+
+TEST_F(Mkdisc, PortableDiscNeedsTheLauncherBuiltForIt) {
+  GoodContent();
+  // A program without the run path $ORIGIN/lib would not find the disc's libraries.
+  const tests::ProcessResult run =
+      tests::RunChild({Bin("mkdisc"), "--portable", "--launcher", Bin("mkdisc"), "--content",
+                       content.string(), "--out", out.string()},
+                      tree.root());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("has no run path $ORIGIN/lib"));
+  EXPECT_FALSE(fs::exists(out / "extractor"));
+}
+
+TEST(PortableBundle, LeavesTheCLibraryGraphicsX11AndFontsToTheMachine) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"libc.so.6", true},          {"ld-linux-x86-64.so.2", true}, {"libm.so.6", true},
+      {"libpthread.so.0", true},    {"libdl.so.2", true},           {"librt.so.1", true},
+      {"libGL.so.1", true},         {"libEGL.so.1", true},          {"libGLX.so.0", true},
+      {"libX11.so.6", true},        {"libX11-xcb.so.1", true},      {"libxcb.so.1", true},
+      {"libxcb-shm.so.0", true},    {"libSM.so.6", true},           {"libfontconfig.so.1", true},
+      {"libfreetype.so.6", true},   {"libxcb-icccm.so.4", false},   {"libxcb-cursor.so.0", false},
+      {"libQt6Core.so.6", false},   {"libstdc++.so.6", false},      {"libgcc_s.so.1", false},
+      {"libxkbcommon.so.0", false}, {"libz.so.1", false},           {"libmdb.so.3", false},
+      {"libcap.so.2", false},       {"libmd4c.so.0", false},        {"libdbus-1.so.3", false},
+  };
+  for (const auto& [name, excluded] : cases)
+    EXPECT_EQ(tools::ExcludedLibrary(name), excluded) << name;
+}
+
+TEST(ElfFile, ReadsTheNeedsOfProgramsAndRefusesDamagedOnes) {
+  tests::TempTree tree;
+  const std::optional<tools::ElfDynamic> launcher = tools::ReadElfDynamic(Bin("extractor"));
+  ASSERT_TRUE(launcher);
+  EXPECT_THAT(launcher->needed, testing::Contains("libQt6Widgets.so.6"));
+  EXPECT_THAT(launcher->needed, testing::Contains("libc.so.6"));
+  EXPECT_EQ(launcher->rpath, "$ORIGIN/lib");
+
+  std::ofstream(tree.Path("text"), std::ios::binary) << "#!/bin/sh\necho\n";
+  EXPECT_FALSE(tools::ReadElfDynamic(tree.Path("text")));
+  EXPECT_FALSE(tools::ReadElfDynamic(tree.Path("missing")));
+  // The headers of a program without the rest of it: its program headers lie past the end.
+  std::ofstream(tree.Path("cut"), std::ios::binary) << Read(Bin("extractor")).substr(0, 80);
+  EXPECT_THROW(tools::ReadElfDynamic(tree.Path("cut")), tools::DiscError);
 }
 
 }  // namespace
