@@ -263,15 +263,18 @@ int Run(const std::vector<std::string>& arguments) {
     launcher = {stripped->launcher(), StampOf(stripped->launcher())};
   }
 
-  DiscStaging staging(options.out);
-  WriteLauncher(staging.Path() / options.name, launcher, files);
-  if (options.data) WriteData(staging.Path() / "Yesaria", data);
-  if (splash) {
-    CopyFile({"wait.bmp", splash->path, splash->stamp}, staging.Path() / "wait.bmp");
+  // The staging folder goes when the disc is in place, before the image is made of the folder.
+  {
+    DiscStaging staging(options.out);
+    WriteLauncher(staging.Path() / options.name, launcher, files);
+    if (options.data) WriteData(staging.Path() / "Yesaria", data);
+    if (splash) {
+      CopyFile({"wait.bmp", splash->path, splash->stamp}, staging.Path() / "wait.bmp");
+    }
+    if (options.portable) WritePortableBundle(bundle, staging.Path());
+    if (options.iso) WriteAutorun(staging.Path(), options.name);
+    staging.Commit();
   }
-  if (options.portable) WritePortableBundle(bundle, staging.Path());
-  if (options.iso) WriteAutorun(staging.Path(), options.name);
-  staging.Commit();
   std::cout << (options.out / options.name).string() << ": the launcher and " << files.size()
             << " files\n";
   if (options.portable) ReportBundle(bundle);
