@@ -569,6 +569,14 @@ TEST_F(Mkdisc, PortableDiscCarriesEveryLibraryItsProgramsNeedButTheSystemOnes) {
       tests::RunChild({"xorriso", "-indev", iso.string(), "-pvd_info"}, tree.root()).out;
   EXPECT_THAT(volume, HasSubstr("Volume Id    : CATALOGO_2"));
   EXPECT_NE(fs::status(out / "autorun").permissions() & fs::perms::others_exec, fs::perms::none);
+
+  // Made again as a plain disc, the folder keeps nothing of the portable one.
+  ASSERT_EQ(tests::RunChild({Bin("mkdisc"), "--launcher", Bin("extractor"), "--content",
+                             content.string(), "--out", out.string()},
+                            tree.root())
+                .status,
+            0);
+  EXPECT_THAT(Names(out), testing::ElementsAre("extractor"));
 }
 
 TEST_F(Mkdisc, PortableDiscNeedsTheLauncherBuiltForIt) {

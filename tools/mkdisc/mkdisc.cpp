@@ -275,6 +275,10 @@ int Run(const std::vector<std::string>& arguments) {
     if (options.iso) WriteAutorun(staging.Path(), options.name);
     staging.Commit();
   }
+  // What an earlier build of this folder made and this one does not would outlive it: the
+  // launcher would still load the libraries of lib/, and the desktop offer the autorun file.
+  if (!options.portable) RemovePortableBundle(options.out);
+  if (!options.iso) fs::remove(options.out / "autorun");
   std::cout << (options.out / options.name).string() << ": the launcher and " << files.size()
             << " files\n";
   if (options.portable) ReportBundle(bundle);

@@ -151,6 +151,11 @@ void WritePortableBundle(const PortableBundle& bundle, const fs::path& disc) {
   if (!conf.flush()) Failed("cannot write " + (disc / "qt.conf").string());
 }
 
+void RemovePortableBundle(const fs::path& disc) {
+  fs::remove_all(disc / launcher::kDiscLibraryFolder);
+  fs::remove(disc / "qt.conf");
+}
+
 StrippedPrograms::StrippedPrograms(const fs::path& launcher, std::vector<ContentFile>& files) {
   std::string pattern = (fs::temp_directory_path() / "mkdisc.XXXXXX").string();
   if (!mkdtemp(pattern.data())) Failed("cannot create a temporary folder");

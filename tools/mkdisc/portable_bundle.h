@@ -35,6 +35,9 @@ PortableBundle PlanPortableBundle(const std::filesystem::path& launcher,
 // points the launcher's Qt at the plugins.
 void WritePortableBundle(const PortableBundle& bundle, const std::filesystem::path& disc);
 
+// Removes DISC/lib and DISC/qt.conf where an earlier portable build left them.
+void RemovePortableBundle(const std::filesystem::path& disc);
+
 // The programs of a portable disc without their debug data: stripped copies of the launcher
 // and of the archive's program files, in a temporary folder that goes with this object.
 class StrippedPrograms {
