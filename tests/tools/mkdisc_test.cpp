@@ -289,12 +289,9 @@ TEST_F(Mkdisc, UsageErrors) {
   for (const auto& arguments : cases) {
     const tests::ProcessResult run = tests::RunChild(arguments, tree.root());
     EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
-    EXPECT_THAT(run.err, HasSubstr("usage: mkdisc"));
+    EXPECT_THAT(run.err, HasSubstr("(see mkdisc --help)"));
   }
   EXPECT_FALSE(fs::exists(out));
-  const tests::ProcessResult help = tests::RunChild({Bin("mkdisc"), "--help"}, tree.root());
-  EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: mkdisc"));
 }
 
 // A picture of a few pixels in `format` ("JPG", "PNG").

@@ -2,10 +2,12 @@
 // presentation screen's box shows it, and the usage errors.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include "tests/corpus.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ QString CorpusDocument(const char* name) {
 }
 
 TEST(Rtfview, PrintsTheTextParagraphByParagraph) {
+  REQUIRE_CORPUS();
   const Outcome run =
       Rtfview({CorpusDocument("wordpad_xp_formatting.rtf"), QStringLiteral("--text")});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -44,6 +47,7 @@ TEST(Rtfview, PrintsTheTextParagraphByParagraph) {
 }
 
 TEST(Rtfview, DrawsTheDocumentOnThePaleYellowBox) {
+  REQUIRE_CORPUS();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   struct Case {
@@ -79,7 +83,12 @@ TEST(Rtfview, ExplainsWhatIsWrong) {
     int exitCode;
     const char* message;
   };
-  const QString document = CorpusDocument("wordpad_xp_formatting.rtf");
+  const QTemporaryDir folder;
+  const QString document = folder.filePath(QStringLiteral("small.rtf"));
+  QFile file(document);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\\rtf1\\ansi Hola\\par}");
+  file.close();
   const Case cases[] = {
       {{}, 2, "no document given"},
       {{document}, 2, "give either --text or --png OUT.png"},
@@ -108,7 +117,7 @@ TEST(Rtfview, ExplainsWhatIsWrong) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
     if (c.exitCode == 2) {
-      EXPECT_TRUE(run.err.contains(u"usage: rtfview FILE.rtf --text"));
+      EXPECT_TRUE(run.err.endsWith(u" (see rtfview --help)\n")) << run.err.toStdString();
     }
     EXPECT_TRUE(run.out.isEmpty());
   }

@@ -15,6 +15,7 @@
 
 #include "tests/archive/zip_writer.h"
 #include "tests/child_process.h"
+#include "tests/corpus.h"
 #include "tests/temp_tree.h"
 
 namespace tools {
@@ -82,7 +83,7 @@ class UnpackTest : public ::testing::Test {
 
 TEST_F(UnpackTest, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {},
+      {"-l"},
       {"-l", "-t", "x.zip"},
       {"--sort", "size", "x.zip"},
       {"--sort"},
@@ -98,11 +99,15 @@ TEST_F(UnpackTest, UsageErrors) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result r = Unpack(args);
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("usage: unpack"), std::string::npos);
+    EXPECT_TRUE(r.err.starts_with("unpack: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" (see unpack --help)\n")) << r.err;
   }
-  const Result help = Unpack({"-h"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: unpack"), std::string::npos);
+  // Without arguments, the short usage, as unzip gives it.
+  const Result bare = Unpack({});
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_TRUE(bare.out.starts_with("usage: unpack [OPTIONS] ARCHIVE")) << bare.out;
+  EXPECT_EQ(bare.out.find("--signatures"), std::string::npos) << "the short usage";
+  EXPECT_EQ(bare.err, "");
 }
 
 TEST_F(UnpackTest, ListsInTheSortedViewsOrder) {
@@ -130,6 +135,7 @@ TEST_F(UnpackTest, ListsInTheSortedViewsOrder) {
 }
 
 TEST_F(UnpackTest, TestsEntries) {
+  REQUIRE_CORPUS();
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -225,6 +231,7 @@ TEST_F(UnpackTest, OverwriteOptions) {
 }
 
 TEST_F(UnpackTest, SpannedSetsByEitherNaming) {
+  REQUIRE_CORPUS();
   fs::copy_file(Corpus("split-infozip.z01"), folder_ / "set.001");
   fs::copy_file(Corpus("split-infozip.zip"), folder_ / "set.zip");
   fs::copy_file(Corpus("split-winzip.z01"), folder_ / "win.z01");
@@ -267,6 +274,7 @@ TEST_F(UnpackTest, RecordSignaturesOfTheirOwn) {
 }
 
 TEST_F(UnpackTest, PathsLeadingOutsideAreSkipped) {
+  REQUIRE_CORPUS();
   fs::create_directories(folder_ / "a" / "b");
   const Result r =
       Unpack({Corpus("evil-dotdot-backslash.zip").string(), "-d", (folder_ / "a" / "b").string()});

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tools/common/tool_options.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
 #include "tools/mkcatalogue/jet4_writer.h"
@@ -38,7 +39,21 @@ namespace {
 constexpr char kUsage[] =
     "usage: mkcatalogue build CATALOGUE.csv OUT.mdb [--force]\n"
     "       mkcatalogue export FILE.mdb OUT.csv [--force]\n"
-    "       mkcatalogue dump FILE.mdb [--sql STATEMENT]\n";
+    "       mkcatalogue dump FILE.mdb [--sql STATEMENT]\n"
+    "\n"
+    "build   checks the whole CSV file (header grupo,num,Titulo,medidas,precio) and writes\n"
+    "        the catalogue database OUT.mdb; each problem is reported as FILE:LINE and\n"
+    "        nothing is written when there is one\n"
+    "export  writes the catalogue of an Access database as the CSV file that build reads\n"
+    "dump    prints a record source of an Access database as CSV, read as the viewer reads\n"
+    "        it (default: the catalogue, by group and number)\n"
+    "\n"
+    "  --force          replace an existing OUT.mdb or OUT.csv\n"
+    "  --sql STATEMENT  the record source to dump (one SELECT)\n"
+    "  -h, --help       this text\n"
+    "  --version        the program's name and version\n"
+    "\n"
+    "Exit status: 0 done; 1 a problem with the files; 2 usage error.\n";
 constexpr char kDefaultStatement[] = "Select * from catalogo order by grupo,num";
 
 class ToolError : public platform::Exception {
@@ -291,23 +306,44 @@ int Dump(const std::string& path, const std::string& statement) {
   return 0;
 }
 
+// Runs the command the split command line names.
+int Run(const tools::CommandLine& line) {
+  const std::vector<std::string>& operands = line.operands;
+  const std::string command = operands.empty() ? "" : operands[0];
+  if (command == "build" || command == "export") {
+    if (operands.size() != 3) {
+      throw tools::UsageError(command == "build" ? "build takes CATALOGUE.csv and OUT.mdb"
+                                                 : "export takes FILE.mdb and OUT.csv");
+    }
+    if (line.Has("--sql")) throw tools::UsageError("--sql goes with dump");
+    const bool force = line.Has("--force");
+    return command == "build" ? Build(operands[1], operands[2], force)
+                              : Export(operands[1], operands[2], force);
+  }
+  if (command == "dump") {
+    if (operands.size() != 2) throw tools::UsageError("dump takes one FILE.mdb");
+    if (line.Has("--force")) throw tools::UsageError("--force goes with build and export");
+    return Dump(operands[1], line.Value("--sql").value_or(kDefaultStatement));
+  }
+  throw tools::UsageError(command.empty() ? "no command given" : "unknown command " + command);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  try {
-    const bool force = args.size() == 4 && args[3] == "--force";
-    if ((args.size() == 3 || force) && args[0] == "build") return Build(args[1], args[2], force);
-    if ((args.size() == 3 || force) && args[0] == "export") return Export(args[1], args[2], force);
-    if (args.size() == 2 && args[0] == "dump") return Dump(args[1], kDefaultStatement);
-    if (args.size() == 4 && args[0] == "dump" && args[2] == "--sql") return Dump(args[1], args[3]);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "mkcatalogue: out of memory\n";
-    return 1;
-  } catch (const std::exception& error) {
-    std::cerr << "mkcatalogue: " << error.what() << "\n";
-    return 1;
-  }
-  std::cerr << kUsage;
-  return 2;
+  const tools::ToolInfo tool{"mkcatalogue", kUsage};
+  return tools::RunTool(tool, {{{"--force"}}, {{"--sql"}, true}}, argc, argv,
+                        [](const tools::CommandLine& line) {
+                          try {
+                            return Run(line);
+                          } catch (const tools::UsageError&) {
+                            throw;
+                          } catch (const std::bad_alloc&) {
+                            std::cerr << "mkcatalogue: out of memory\n";
+                            return 1;
+                          } catch (const std::exception& error) {
+                            std::cerr << "mkcatalogue: " << error.what() << "\n";
+                            return 1;
+                          }
+                        });
 }

@@ -20,6 +20,7 @@
 
 #include "launcher/component_list.h"
 #include "launcher/disc_signatures.h"
+#include "tools/common/tool_options.h"
 #include "tools/mkdisc/data_check.h"
 #include "tools/mkdisc/disc_archive.h"
 #include "tools/mkdisc/disc_content.h"
@@ -42,13 +43,20 @@ constexpr const char* kUsageText =
     "              [--splash wait.bmp] [--no-check] [--portable] [--iso FILE.iso [--label L]]\n"
     "Writes DISCDIR/FILE (default \"extractor\"): the launcher followed by an archive of every\n"
     "file of DIR, which holds \"clist.dat\" and the viewer under a \".UZY\" name.\n"
+    "\n"
     "  --data FOLDER     copies the viewer's data folder to DISCDIR/Yesaria\n"
     "  --splash FILE     copies a BMP picture to DISCDIR/wait.bmp, the launcher's splash\n"
     "  --no-check        copies the data folder without checking what the viewer reads in it\n"
     "  --portable        carries the libraries and Qt plugins the programs need in DISCDIR/lib,\n"
     "                    and writes the programs without debug data\n"
     "  --iso FILE.iso    also writes the disc as an ISO 9660 image, with an autorun file\n"
-    "  --label LABEL     the image's volume label: A-Z, 0-9 and _ (default YESARIA)\n";
+    "  --label LABEL     the image's volume label: A-Z, 0-9 and _ (default YESARIA)\n"
+    "  --name FILE       the launcher's file name in DISCDIR\n"
+    "  -h, --help        this text\n"
+    "  --version         the program's name and version\n"
+    "\n"
+    "Exit status: 0 done; 1 refused (bad content, unreadable or unwritable files); 2 usage\n"
+    "error.\n";
 
 struct Options {
   fs::path launcher;
@@ -63,51 +71,29 @@ struct Options {
   std::optional<std::string> label;
 };
 
-class UsageError : public platform::Exception {
- public:
-  using platform::Exception::Exception;
+const std::vector<OptionSpec> kOptionSpecs = {
+    {{"--launcher"}, true}, {{"--content"}, true}, {{"--out"}, true}, {{"--name"}, true},
+    {{"--data"}, true},     {{"--splash"}, true},  {{"--no-check"}},  {{"--portable"}},
+    {{"--iso"}, true},      {{"--label"}, true},
 };
 
-Options ParseOptions(const std::vector<std::string>& arguments) {
+Options ParseOptions(const CommandLine& line) {
+  if (!line.operands.empty()) throw UsageError("unexpected argument " + line.operands.front());
+  const std::optional<std::string> launcher = line.Value("--launcher");
+  const std::optional<std::string> content = line.Value("--content");
+  const std::optional<std::string> out = line.Value("--out");
+  if (!launcher || !content || !out) throw UsageError("--launcher, --content and --out are needed");
   Options options;
-  bool have_launcher = false, have_content = false, have_out = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    if (option == "--no-check") {
-      options.check = false;
-      continue;
-    }
-    if (option == "--portable") {
-      options.portable = true;
-      continue;
-    }
-    if (i + 1 == arguments.size()) throw UsageError("missing value after " + option);
-    const std::string& value = arguments[++i];
-    if (option == "--launcher") {
-      options.launcher = value;
-      have_launcher = true;
-    } else if (option == "--content") {
-      options.content = value;
-      have_content = true;
-    } else if (option == "--out") {
-      options.out = value;
-      have_out = true;
-    } else if (option == "--name") {
-      options.name = value;
-    } else if (option == "--data") {
-      options.data = value;
-    } else if (option == "--splash") {
-      options.splash = value;
-    } else if (option == "--iso") {
-      options.iso = value;
-    } else if (option == "--label") {
-      options.label = value;
-    } else {
-      throw UsageError("unknown option " + option);
-    }
-  }
-  if (!have_launcher || !have_content || !have_out)
-    throw UsageError("--launcher, --content and --out are needed");
+  options.launcher = *launcher;
+  options.content = *content;
+  options.out = *out;
+  options.name = line.Value("--name").value_or(options.name);
+  if (const std::optional<std::string> data = line.Value("--data")) options.data = *data;
+  if (const std::optional<std::string> splash = line.Value("--splash")) options.splash = *splash;
+  options.check = !line.Has("--no-check");
+  options.portable = line.Has("--portable");
+  if (const std::optional<std::string> iso = line.Value("--iso")) options.iso = *iso;
+  options.label = line.Value("--label");
   if (std::optional<std::string> problem = launcher::ComponentNameProblem(options.name))
     throw UsageError("--name " + *problem + ": it names the launcher's file in DISCDIR");
   if (options.label && !options.iso) throw UsageError("--label names the volume of --iso");
@@ -228,8 +214,8 @@ void ReportBundle(const PortableBundle& bundle) {
   std::cout << "\n";
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  const Options options = ParseOptions(arguments);
+int Run(const CommandLine& line) {
+  const Options options = ParseOptions(line);
   // Everything is checked before anything is written.
   const NamedFile launcher_file = RequireFile(options.launcher, "the launcher");
   std::vector<std::string> warnings;
@@ -294,21 +280,18 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace tools
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
-    std::cout << tools::kUsageText;
-    return tools::kDone;
-  }
-  try {
-    return tools::Run(arguments);
-  } catch (const tools::UsageError& e) {
-    std::cerr << "mkdisc: " << e.Message() << "\n" << tools::kUsageText;
-    return tools::kUsage;
-  } catch (const std::bad_alloc&) {
-    std::cerr << "mkdisc: out of memory\n";
-    return tools::kRefused;
-  } catch (const std::exception& e) {
-    std::cerr << "mkdisc: " << e.what() << "\n";
-    return tools::kRefused;
-  }
+  const tools::ToolInfo tool{"mkdisc", tools::kUsageText, tools::kUsage};
+  return tools::RunTool(tool, tools::kOptionSpecs, argc, argv, [](const tools::CommandLine& line) {
+    try {
+      return tools::Run(line);
+    } catch (const tools::UsageError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      std::cerr << "mkdisc: out of memory\n";
+      return tools::kRefused;
+    } catch (const std::exception& e) {
+      std::cerr << "mkdisc: " << e.what() << "\n";
+      return tools::kRefused;
+    }
+  });
 }

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tools/common/tool_options.h"
 #include "viewer/shell/richtext/rtf_reader.h"
 
 namespace {
@@ -26,7 +28,17 @@ const QColor kPaleYellow(255, 255, 192);
 
 constexpr const char* kUsage =
     "usage: rtfview FILE.rtf --text\n"
-    "       rtfview FILE.rtf --png OUT.png [--width PIXELS]\n";
+    "       rtfview FILE.rtf --png OUT.png [--width PIXELS]\n"
+    "\n"
+    "Shows what the viewer's rich-text box makes of an RTF document.\n"
+    "  --text            print the text as the box holds it\n"
+    "  --png OUT.png     draw the document as the presentation screen's box shows it\n"
+    "  --width PIXELS    the width of the drawing (default 649, the box's width)\n"
+    "  -h, --help        this text\n"
+    "  --version         the program's name and version\n"
+    "\n"
+    "Exit status: 0 done; 1 the document or the picture could not be read or written;\n"
+    "2 usage error.\n";
 
 struct Options {
   QString input;
@@ -35,47 +47,24 @@ struct Options {
   int width = kBoxWidth;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "rtfview: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
-
-// Parses the arguments; on a usage error prints it and gives the exit code in `exitCode`.
-std::optional<Options> ParseArguments(const QStringList& arguments, int& exitCode) {
+Options ParseOptions(const tools::CommandLine& line) {
+  using tools::UsageError;
   Options options;
-  bool widthGiven = false;
-  auto fail = [&](const std::string& message) {
-    exitCode = UsageError(message);
-    return std::nullopt;
-  };
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == u"--text") {
-      options.text = true;
-    } else if (argument == u"--png" || argument == u"--width") {
-      if (i + 1 >= arguments.size()) return fail(argument.toStdString() + " needs a value");
-      const QString value = arguments[++i];
-      if (argument == u"--png") {
-        options.png = value;
-      } else {
-        bool ok = false;
-        options.width = value.toInt(&ok);
-        if (!ok || options.width < 1 || options.width > kMaxWidth) {
-          return fail("--width must be a number of pixels from 1 to " + std::to_string(kMaxWidth));
-        }
-        widthGiven = true;
-      }
-    } else if (argument.startsWith(u"--")) {
-      return fail("unknown option " + argument.toStdString());
-    } else if (options.input.isEmpty()) {
-      options.input = argument;
-    } else {
-      return fail("more than one document given");
+  if (line.operands.empty()) throw UsageError("no document given");
+  if (line.operands.size() > 1) throw UsageError("more than one document given");
+  options.input = QString::fromLocal8Bit(line.operands.front());
+  options.text = line.Has("--text");
+  options.png = QString::fromLocal8Bit(line.Value("--png").value_or(""));
+  if (options.text == !options.png.isEmpty())
+    throw UsageError("give either --text or --png OUT.png");
+  if (const std::optional<std::string> width = line.Value("--width")) {
+    if (options.png.isEmpty()) throw UsageError("--width goes with --png");
+    bool ok = false;
+    options.width = QString::fromStdString(*width).toInt(&ok);
+    if (!ok || options.width < 1 || options.width > kMaxWidth) {
+      throw UsageError("--width must be a number of pixels from 1 to " + std::to_string(kMaxWidth));
     }
   }
-  if (options.input.isEmpty()) return fail("no document given");
-  if (options.text == !options.png.isEmpty()) return fail("give either --text or --png OUT.png");
-  if (widthGiven && options.png.isEmpty()) return fail("--width goes with --png");
   return options;
 }
 
@@ -95,33 +84,42 @@ bool SavePicture(QTextDocument& document, int width, const QString& path) {
   return image.save(path, "PNG");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Draws or prints the document the options name.
+int Run(const Options& options, char* program) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-
-  int exitCode = 0;
-  const std::optional<Options> options = ParseArguments(app.arguments(), exitCode);
-  if (!options) return exitCode;
+  // Qt reads options of its own from the command line; it gets the program's name alone.
+  int qt_argc = 1;
+  char* qt_argv[] = {program, nullptr};
+  QGuiApplication app(qt_argc, qt_argv);
 
   QTextDocument document;
   document.setDefaultFont(QFont(QStringLiteral("Times New Roman"), 9, QFont::Bold));
   try {
-    viewer::richtext::ReadRtfFile(options->input, document);
+    viewer::richtext::ReadRtfFile(options.input, document);
   } catch (const viewer::richtext::RtfFileError& error) {
     std::fprintf(stderr, "rtfview: %s\n", error.what());
     return 1;
   }
 
-  if (options->text) {
+  if (options.text) {
     PrintText(document);
     return 0;
   }
-  if (!SavePicture(document, options->width, options->png)) {
+  if (!SavePicture(document, options.width, options.png)) {
     std::fprintf(stderr, "rtfview: cannot write the picture \"%s\"\n",
-                 options->png.toLocal8Bit().constData());
+                 options.png.toLocal8Bit().constData());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tools::ToolInfo tool{"rtfview", kUsage};
+  const std::vector<tools::OptionSpec> specs = {
+      {{"--text"}}, {{"--png"}, true}, {{"--width"}, true}};
+  return tools::RunTool(tool, specs, argc, argv, [&](const tools::CommandLine& line) {
+    return Run(ParseOptions(line), argv[0]);
+  });
 }

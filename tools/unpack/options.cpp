@@ -73,65 +73,60 @@ void SetAction(Options& options, Action action) {
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& arguments) {
+const std::vector<OptionSpec>& OptionSpecs() {
+  static const std::vector<OptionSpec> specs = {
+      {{"-l"}},
+      {{"-t"}},
+      {{"-j"}},
+      {{"-q"}},
+      {{"-o"}},
+      {{"-n"}},
+      {{"--newer"}},
+      {{"--older"}},
+      {{"-d"}, true},
+      {{"-P"}, true},
+      {{"--sort"}, true},
+      {{"--signatures"}, true},
+      {{"--incomplete"}, true},
+  };
+  return specs;
+}
+
+Options ParseOptions(const CommandLine& line) {
   Options options;
-  std::vector<std::string> operands;
   bool destination_given = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    // The value of an option: "--name=value", "--name value" or "-Xvalue", "-X value".
-    const auto value = [&](const std::string& name) -> std::string {
-      if (argument.size() > name.size() && argument.starts_with(name)) {
-        const std::string rest = argument.substr(name.size());
-        return name.starts_with("--") ? rest.substr(1) : rest;
-      }
-      if (++i == arguments.size()) throw UsageError(name + " needs a value");
-      return arguments[i];
-    };
-    const auto is = [&](const std::string& name) {
-      return argument == name || argument.starts_with(name.starts_with("--") ? name + "=" : name);
-    };
-    if (argument == "--") {
-      operands.insert(operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                      arguments.end());
-      break;
-    }
-    if (argument == "-h" || argument == "--help") {
-      options.help = true;
-    } else if (argument == "-l") {
+  for (const GivenOption& option : line.options) {
+    const std::string& name = option.name;
+    if (name == "-l") {
       SetAction(options, Action::List);
-    } else if (argument == "-t") {
+    } else if (name == "-t") {
       SetAction(options, Action::Test);
-    } else if (argument == "-j") {
+    } else if (name == "-j") {
       options.junk_paths = true;
-    } else if (argument == "-q") {
+    } else if (name == "-q") {
       options.quiet = true;
-    } else if (argument == "-o") {
+    } else if (name == "-o") {
       SetOverwrite(options, archive::Always);
-    } else if (argument == "-n") {
+    } else if (name == "-n") {
       SetOverwrite(options, archive::Never);
-    } else if (argument == "--newer") {
+    } else if (name == "--newer") {
       SetOverwrite(options, archive::ifNewer);
-    } else if (argument == "--older") {
+    } else if (name == "--older") {
       SetOverwrite(options, archive::ifOlder);
-    } else if (is("-d")) {
-      options.destination = value("-d");
+    } else if (name == "-d") {
+      options.destination = option.value;
       destination_given = true;
-    } else if (is("-P")) {
-      options.password = value("-P");
-    } else if (is("--sort")) {
-      options.sort = Lookup(kSortModes, "--sort", value("--sort"));
-    } else if (is("--signatures")) {
-      options.signatures = ParseSignatures(value("--signatures"));
-    } else if (is("--incomplete")) {
-      options.incomplete = Lookup(kIncompleteModes, "--incomplete", value("--incomplete"));
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
+    } else if (name == "-P") {
+      options.password = option.value;
+    } else if (name == "--sort") {
+      options.sort = Lookup(kSortModes, name, option.value);
+    } else if (name == "--signatures") {
+      options.signatures = ParseSignatures(option.value);
+    } else if (name == "--incomplete") {
+      options.incomplete = Lookup(kIncompleteModes, name, option.value);
     }
   }
-  if (options.help) return options;
+  const std::vector<std::string>& operands = line.operands;
   if (operands.empty()) throw UsageError("no archive given");
   options.archive = operands.front();
   options.patterns.assign(operands.begin() + 1, operands.end());
@@ -144,6 +139,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (destination_given && options.destination.empty()) throw UsageError("-d needs a folder");
   return options;
+}
+
+std::string ShortUsage() {
+  return "usage: unpack [OPTIONS] ARCHIVE [PATTERN...]\n"
+         "Lists (-l), tests (-t) or extracts the entries of a ZIP archive; unpack --help tells "
+         "more.\n";
 }
 
 std::string Usage() {
@@ -175,6 +176,7 @@ std::string Usage() {
          "                  (default), a damaged archive to scan, or no archive\n"
          "  -q              quiet: no progress bar, no listing header, no line per good entry\n"
          "  -h, --help      this text\n"
+         "  --version       the program's name and version\n"
          "\n"
          "The parts of a set spanned over several files are found beside the last one as\n"
          "BASE.001, BASE.002, ... or BASE.z01, BASE.z02, ...\n"

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "archive/directory.h"
 #include "archive/vcl_unzip.h"
+#include "tools/common/tool_options.h"
 
 namespace tools {
 
@@ -32,19 +32,16 @@ struct Options {
   std::optional<Signatures> signatures;                // --signatures
   archive::TIncompleteZipMode incomplete = archive::izAssumeMulti;  // --incomplete
   bool quiet = false;                                               // -q
-  bool help = false;                                                // -h, --help
 };
 
-// A command line that cannot be followed; the message says why.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The options unpack accepts.
+const std::vector<OptionSpec>& OptionSpecs();
 
-// Reads the arguments (without the program name). Raises UsageError.
-Options ParseOptions(const std::vector<std::string>& arguments);
+// Reads the split command line. Raises UsageError.
+Options ParseOptions(const CommandLine& line);
 
-// The usage text.
+// The usage text, and its first line alone.
 std::string Usage();
+std::string ShortUsage();
 
 }  // namespace tools

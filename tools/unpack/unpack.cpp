@@ -369,24 +369,21 @@ int main(int argc, char** argv) {
   // names the zone; naming the system's own zone (when the user named none) saves a look at the
   // disk for every file dated.
   setenv("TZ", ":/etc/localtime", 0);
-  tools::Options options;
-  try {
-    options = tools::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const tools::UsageError& error) {
-    std::fprintf(stderr, "unpack: %s\n\n%s", error.what(), tools::Usage().c_str());
-    return tools::kUsage;
-  }
-  if (options.help) {
-    std::printf("%s", tools::Usage().c_str());
+  if (argc == 1) {
+    std::fputs(tools::ShortUsage().c_str(), stdout);
     return tools::kAllGood;
   }
-  try {
-    return tools::Unpack(options).Run();
-  } catch (const platform::Exception& error) {
-    std::fflush(stdout);
-    // Messages may name entries of the archive.
-    std::fprintf(stderr, "unpack: %s: %s\n", tools::Escaped(options.archive).c_str(),
-                 tools::Escaped(error.what()).c_str());
-    return tools::kUnreadable;
-  }
+  const tools::ToolInfo tool{"unpack", tools::Usage(), tools::kUsage};
+  return tools::RunTool(tool, tools::OptionSpecs(), argc, argv, [](const tools::CommandLine& line) {
+    const tools::Options options = tools::ParseOptions(line);
+    try {
+      return tools::Unpack(options).Run();
+    } catch (const platform::Exception& error) {
+      std::fflush(stdout);
+      // Messages may name entries of the archive.
+      std::fprintf(stderr, "unpack: %s: %s\n", tools::Escaped(options.archive).c_str(),
+                   tools::Escaped(error.what()).c_str());
+      return static_cast<int>(tools::kUnreadable);
+    }
+  });
 }
