@@ -2,9 +2,16 @@
 
 include(GoogleTest)
 
-# The shared corpus of files made by other tools lives beside the repository.
-set(YESARIA_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH
-    "Folder of ZIP archives, Access databases and RTF documents made by other tools")
+# The shared corpus of files made by other programs is kept outside the repository: where
+# YESARIA_CORPUS names it, else beside the repository. Tests that need it are skipped when it is
+# missing (see tests/corpus.h).
+if(DEFINED ENV{YESARIA_CORPUS})
+  set(corpus_default "$ENV{YESARIA_CORPUS}")
+else()
+  set(corpus_default "${CMAKE_SOURCE_DIR}/../shared/corpus")
+endif()
+set(YESARIA_CORPUS_DIR "${corpus_default}" CACHE PATH
+    "Folder of ZIP archives, Access databases and RTF documents made by other programs")
 
 set(YESARIA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
@@ -44,10 +51,17 @@ function(yesaria_fuzz_target name source)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus")
+  # Seed folders of the shared corpus are left out when it is missing.
+  set(seeds "")
+  foreach(folder IN LISTS ARG_SEEDS)
+    if(IS_DIRECTORY "${folder}")
+      list(APPEND seeds "${folder}")
+    endif()
+  endforeach()
   add_test(NAME fuzz.${name}
            COMMAND ${CMAKE_COMMAND} -E env ${YESARIA_TEST_ENVIRONMENT}
                    $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048
-                   -timeout=10 -print_final_stats=1 ${work} ${ARG_SEEDS})
+                   -timeout=10 -print_final_stats=1 ${work} ${seeds})
   file(MAKE_DIRECTORY ${work})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()

@@ -10,6 +10,7 @@
 #include "platform/user_interface.h"
 #include "tests/archive/corpus_manifest.h"
 #include "tests/archive/raw_zip.h"
+#include "tests/corpus.h"
 
 namespace archive {
 namespace {
@@ -218,6 +219,7 @@ TEST(InflateTest, DecodingErrorsStopQuietlyWithoutOutput) {
 // Every legacy and deflated corpus entry, cut to half its data and with damaged bytes: no crash,
 // no hang, and never the stored CRC.
 TEST(DamagedCorpusTest, CutAndFlippedEntriesFailTheirCrc) {
+  REQUIRE_CORPUS();
   const char* archives[] = {"shrink-pkzip.zip",       "reduce1-pkzip.zip",
                             "reduce2-pkzip.zip",      "reduce3-pkzip.zip",
                             "reduce4-pkzip.zip",      "implode-mixed-pkzip.zip",
@@ -248,6 +250,7 @@ TEST(DamagedCorpusTest, CutAndFlippedEntriesFailTheirCrc) {
 }
 
 TEST(DamagedLegacyTest, MalformedHeadersStopBeforeAnyOutput) {
+  REQUIRE_CORPUS();
   struct Case {
     const char* what;
     uint16_t method;
@@ -283,6 +286,7 @@ TEST(DamagedLegacyTest, MalformedHeadersStopBeforeAnyOutput) {
 class OutputPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    REQUIRE_CORPUS();
     zip_ = ReadFileBytes(testing::CorpusZipFolder() + "/dd-stored.zip");
     entry_ = ListEntries(zip_).at(0);
   }
@@ -330,6 +334,7 @@ TEST_F(OutputPathTest, ArchiveEndingInsideTheDataRaises) {
 // Percentages after every output block: the entry's reaches exactly 100, the run's follows the
 // run totals, and the run's byte count grows across entries.
 TEST(ProgressTest, PercentagesFollowTheBlocksWritten) {
+  REQUIRE_CORPUS();
   std::vector<uint8_t> zip = ReadFileBytes(testing::CorpusZipFolder() + "/implode-bmp750k.zip");
   RawEntry bmp = ListEntries(zip).at(0);
   ASSERT_EQ(bmp.info.uncompressed_size, 750054);

@@ -9,6 +9,7 @@
 #include "platform/user_interface.h"
 #include "tests/archive/corpus_manifest.h"
 #include "tests/archive/raw_zip.h"
+#include "tests/corpus.h"
 
 namespace archive {
 namespace {
@@ -54,6 +55,7 @@ bool Supported(unsigned method) {
 // Every entry of every single-file archive of the corpus whose method we decode: the size and
 // CRC-32 the manifest gives, encrypted ones with their passwords.
 TEST(CorpusDecodeTest, EveryEntryMatchesTheManifest) {
+  REQUIRE_CORPUS();
   // Sets are read elsewhere; an archive without entries has nothing to decode.
   auto manifest = CorpusArchives();
   std::erase_if(manifest, [](const auto& archive) {
@@ -89,6 +91,7 @@ TEST(CorpusDecodeTest, EveryEntryMatchesTheManifest) {
 
 // The reduced files exist under other methods too: decoding them must give the same bytes.
 TEST(CorpusDecodeTest, ReducedFilesEqualTheirShrunkAndImplodedTwins) {
+  REQUIRE_CORPUS();
   auto decode_named = [](const std::string& archive, const std::string& name) {
     std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/" + archive);
     for (const RawEntry& e : ListEntries(zip)) {
@@ -108,6 +111,7 @@ TEST(CorpusDecodeTest, ReducedFilesEqualTheirShrunkAndImplodedTwins) {
 }
 
 TEST(PasswordTest, WrongPasswordsAreRefusedByTheCheckByte) {
+  REQUIRE_CORPUS();
   struct Case {
     const char* archive;
     const char* wrong;
@@ -131,6 +135,7 @@ TEST(PasswordTest, WrongPasswordsAreRefusedByTheCheckByte) {
 // With a data descriptor the check byte is the DOS time's high byte; the CRC's high byte
 // differs for these entries, so checking against it would refuse the right password.
 TEST(PasswordTest, DataDescriptorEntriesAreCheckedAgainstTheTime) {
+  REQUIRE_CORPUS();
   std::vector<uint8_t> zip = ReadFileBytes(CorpusZipFolder() + "/zipcrypto-deflate-dd.zip");
   for (RawEntry e : ListEntries(zip)) {
     SCOPED_TRACE(e.name);
@@ -143,6 +148,7 @@ TEST(PasswordTest, DataDescriptorEntriesAreCheckedAgainstTheTime) {
 }
 
 TEST(UnsupportedMethodTest, ShowsTheMessageAndWritesNothing) {
+  REQUIRE_CORPUS();
   for (const char* archive : {"method7-tokenize.zip", "deflate64.zip", "bzip2.zip"}) {
     SCOPED_TRACE(archive);
     platform::RecordingUi ui;

@@ -15,6 +15,7 @@
 #include "tests/archive/corpus_manifest.h"
 #include "tests/archive/exception_message.h"
 #include "tests/archive/zip_writer.h"
+#include "tests/corpus.h"
 #include "tests/temp_tree.h"
 
 namespace archive {
@@ -532,6 +533,7 @@ void ExpectSameEntries(std::vector<CorpusEntry> read, std::vector<CorpusEntry> e
 }
 
 TEST(CorpusDirectoryTest, EverySingleFileArchiveMatchesTheManifest) {
+  REQUIRE_CORPUS();
   const auto manifest = CorpusArchives();
   ASSERT_GT(manifest.size(), 40u) << "YESARIA_CORPUS must name the shared corpus";
   // Behind a stub of 1024 bytes with offsets counted from the archive's start, and named .exe,
@@ -551,6 +553,7 @@ TEST(CorpusDirectoryTest, EverySingleFileArchiveMatchesTheManifest) {
 }
 
 TEST_F(DirectoryTest, StubsWithUnadjustedOffsetsAreFoundByTheScan) {
+  REQUIRE_CORPUS();
   // The same bytes as a .zip: the scan starts at 0 and finds the entries behind the stub.
   std::ifstream in(CorpusZipFolder() + "/sfx-prefix1024-unadjusted.exe", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -570,6 +573,7 @@ TEST_F(DirectoryTest, StubsWithUnadjustedOffsetsAreFoundByTheScan) {
 }
 
 TEST(CorpusDirectoryTest, SpannedSets) {
+  REQUIRE_CORPUS();
   const auto manifest = CorpusArchives();
   for (const std::string base : {"split-infozip", "split-winzip"}) {
     const std::vector<std::string> disks = {CorpusZipFolder() + "/" + base + ".z01",
@@ -585,6 +589,7 @@ TEST(CorpusDirectoryTest, SpannedSets) {
 }
 
 TEST_F(DirectoryTest, JoinedPiecesOfACutArchive) {
+  REQUIRE_CORPUS();
   std::string joined;
   for (int part = 1; part <= 6; ++part) {
     std::ifstream in(CorpusZipFolder() + "/split-bytes.00" + std::to_string(part),
@@ -603,6 +608,7 @@ TEST_F(DirectoryTest, JoinedPiecesOfACutArchive) {
 }
 
 TEST(CorpusDirectoryTest, Comments) {
+  REQUIRE_CORPUS();
   struct Case {
     std::string archive;
     std::string comment;

@@ -8,6 +8,7 @@
 #include "archive/vcl_unzip.h"
 #include "tests/archive/corpus_manifest.h"
 #include "tests/archive/unzip_fixture.h"
+#include "tests/corpus.h"
 
 namespace archive::testing {
 namespace {
@@ -18,6 +19,11 @@ bool Supported(int method) {
 
 class CorpusExtractionTest : public UnzipTest {
  protected:
+  void SetUp() override {
+    REQUIRE_CORPUS();
+    UnzipTest::SetUp();
+  }
+
   // Extracts every entry of `archive` (a DOS path) into a fresh folder and checks each entry
   // the manifest lists for `manifest_name`.
   void ExtractAndCheck(const std::string& archive, const std::string& manifest_name,

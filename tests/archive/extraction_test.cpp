@@ -23,6 +23,7 @@
 #include "tests/archive/raw_zip.h"
 #include "tests/archive/unzip_fixture.h"
 #include "tests/archive/zip_writer.h"
+#include "tests/corpus.h"
 
 namespace archive::testing {
 namespace {
@@ -167,6 +168,7 @@ TEST_F(ExtractionTest, DirectoryIsReadAgainWhenTheArchiveChanges) {
 }
 
 TEST_F(ExtractionTest, Comments) {
+  REQUIRE_CORPUS();
   UseBytes(MakeZip({{.name = "a.txt", .data = "a", .comment = "about a"}, {.name = "b.txt"}},
                    "the archive")
                .All());
@@ -593,6 +595,7 @@ TEST_F(ExtractionTest, AbandonedTemporaryFilesAreRemoved) {
 }
 
 TEST_F(ExtractionTest, FailedEntriesLeaveTheTargetAsItWas) {
+  REQUIRE_CORPUS();
   struct Case {
     const char* what;
     std::string archive;
@@ -748,6 +751,7 @@ TEST_F(ExtractionTest, TestingWritesNothing) {
 // A wrong password that passes the check byte fails the CRC; a new one from OnBadPassword
 // then extracts the entry again, and the overwrite decision taken for it stands.
 TEST_F(ExtractionTest, NewPasswordAfterAFailedCrc) {
+  REQUIRE_CORPUS();
   const std::string archive = CorpusZipFolder() + "/zipcrypto-stored.zip";
   const std::vector<uint8_t> bytes = ReadFileBytes(archive);
   const std::vector<RawEntry> raw = ListEntries(bytes);

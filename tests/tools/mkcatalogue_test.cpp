@@ -17,6 +17,7 @@
 
 #include "platform/paths.h"
 #include "tests/child_process.h"
+#include "tests/corpus.h"
 #include "tests/temp_tree.h"
 #include "tools/mkcatalogue/catalogue.h"
 #include "tools/mkcatalogue/csv.h"
@@ -505,6 +506,7 @@ TEST_F(WrittenFiles, ExportGivesTheCsvThatBuildsTheSameDatabase) {
 }
 
 TEST_F(WrittenFiles, DumpRunsAnyStatementOfAnyAccessFile) {
+  REQUIRE_CORPUS();
   fs::path corpus = FromEnvironment("YESARIA_CORPUS") / "mdb" / "nwind.mdb";
   Result dump = Mkcatalogue({"dump", corpus.string(), "--sql",
                              "Select CustomerID, Region, CompanyName from Customers "

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/corpus.h"
 #include "tests/viewer/viewer_test_support.h"
 #include "viewer/shell/data/data_control.h"
 
@@ -125,6 +126,7 @@ std::string Hex(const Variant::Bytes& bytes) {
 class CorpusFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusFile, EveryTableReadsAsMdbExportReadsIt) {
+  REQUIRE_CORPUS();
   fs::path file = Corpus(GetParam());
   std::vector<std::string> tables = Tables(file);
   ASSERT_FALSE(tables.empty()) << file;
@@ -170,6 +172,7 @@ DataControl Open(const std::string& file, std::string source,
 // Values known from the files' own documentation, checked exactly: currency and double from
 // their bytes, dates before 1900, accented text, null.
 TEST(DataControl, KnownValuesAreExact) {
+  REQUIRE_CORPUS();
   struct Case {
     const char* file;
     const char* source;
@@ -202,6 +205,7 @@ TEST(DataControl, KnownValuesAreExact) {
 // Jet compares and orders text without regard to case, and so do the record sources; names
 // of tables and columns too.
 TEST(DataControl, TextAndNamesIgnoreCase) {
+  REQUIRE_CORPUS();
   DataControl data =
       Open("nwind.mdb", "SELECT count(*) AS n FROM customers WHERE country = 'SPAIN'");
   EXPECT_EQ(data.Recordset().Fields("N").Value(), 5.0);
@@ -232,6 +236,7 @@ TEST(DataControl, TextAndNamesIgnoreCase) {
 
 // Values given beside the statement are bound: a quote in them is data, never SQL.
 TEST(DataControl, ParametersAreBoundNotPasted) {
+  REQUIRE_CORPUS();
   const std::string statement = "Select * from Customers where CustomerID = ? and City = ?";
   DataControl data = Open("nwind.mdb", statement, {"bolid", "Madrid"});
   EXPECT_EQ(data.Recordset().Fields("ContactName").Value(), "Martín Sommer");
@@ -244,6 +249,7 @@ TEST(DataControl, ParametersAreBoundNotPasted) {
 }
 
 TEST(DataControl, FailuresAreReported) {
+  REQUIRE_CORPUS();
   struct Case {
     std::string file;
     std::string source;
@@ -276,6 +282,7 @@ TEST(DataControl, FailuresAreReported) {
 // The file is named by a DOS path, its folders and name matched without regard to case as on
 // the disc; a path on no drive names no file.
 TEST(DataControl, DatabaseNameIsADosPath) {
+  REQUIRE_CORPUS();
   testing::TempDrives drives;
   const fs::path e = drives.Map('E');
   fs::create_directories(e / "Yesaria");
@@ -296,6 +303,7 @@ TEST(DataControl, DatabaseNameIsADosPath) {
 }
 
 TEST(DataControl, MovingPastTheEndAndUnknownFieldsFail) {
+  REQUIRE_CORPUS();
   DataControl data = Open("nwind.mdb", "Select * from Shippers where ShipperID = 1");
   Recordset& records = data.Recordset();
   EXPECT_THROW(records.Fields("NoSuchColumn"), DataError);
@@ -313,6 +321,7 @@ TEST(DataControl, MovingPastTheEndAndUnknownFieldsFail) {
 // The copy of a file's tables lasts while the file is unchanged; a file replaced under the
 // same name is read anew by the next Refresh.
 TEST(DataControl, ChangedFileIsReadAnew) {
+  REQUIRE_CORPUS();
   char pattern[] = "/tmp/data_control_test.XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   fs::path folder = pattern;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "tests/corpus.h"
 #include "tests/viewer/viewer_test_support.h"
 #include "viewer/shell/forms/appearance.h"
 #include "viewer/shell/forms/file_listing.h"
@@ -364,10 +365,9 @@ TEST(RichTextBoxTest, FileNameReadsBackAsSetAndAMissingFileLeavesTheBoxEmpty) {
   EXPECT_EQ(box.FileName(), "C:\\Yesaria\\Creditos\\doc9.rtf");
   EXPECT_TRUE(box.Text().trimmed().isEmpty());
 
-  const char* corpus = std::getenv("YESARIA_CORPUS");
-  if (!corpus) GTEST_SKIP() << "YESARIA_CORPUS is not set";
+  REQUIRE_CORPUS();
   const auto f = drives.Map('F');
-  std::filesystem::copy_file(std::filesystem::path(corpus) / "rtf" / "word2003_licencia_es.rtf",
+  std::filesystem::copy_file(tests::CorpusFolder() / "rtf" / "word2003_licencia_es.rtf",
                              f / "Licencia.rtf");
   box.SetFileName("F:\\LICENCIA.RTF");
   EXPECT_TRUE(box.Text().contains("Contrato de Licencia")) << box.Text().left(200).toStdString();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/corpus.h"
 #include "viewer/shell/richtext/rtf_reader.h"
 
 namespace viewer::richtext {
@@ -181,6 +182,7 @@ QByteArray RedRectangleMetafile() {
 // ---- the corpus ----
 
 TEST(RtfCorpus, TextAgreesWithLibreOfficeExport) {
+  REQUIRE_CORPUS();
   // Where we differ from LibreOffice on purpose: it exports hidden text, and it writes the
   // Wingdings character of a SYMBOL field as the letter that selects it.
   const std::map<QString, std::map<QString, QString>> expected{
@@ -209,6 +211,7 @@ TEST(RtfCorpus, TextAgreesWithLibreOfficeExport) {
 }
 
 TEST(RtfCorpus, ParagraphsAreLinesOfTheirOwn) {
+  REQUIRE_CORPUS();
   const auto document = ReadCorpusFile(u"wordpad_xp_formatting.rtf"_s);
   EXPECT_EQ(DocumentText(*document),
             u"This is a simple five paragraph document.\n"
@@ -223,6 +226,7 @@ TEST(RtfCorpus, ParagraphsAreLinesOfTheirOwn) {
 }
 
 TEST(RtfCorpus, PicturesAndTablesArePresent) {
+  REQUIRE_CORPUS();
   struct Expectation {
     QString file;
     int pictures;
@@ -258,6 +262,7 @@ TEST(RtfCorpus, PicturesAndTablesArePresent) {
 }
 
 TEST(RtfCorpus, PicturesTakeTheSizeTheDocumentGives) {
+  REQUIRE_CORPUS();
   // \picwgoal2010\pichgoal930: twips, 15 to the pixel.
   for (const Picture& picture : PicturesOf(*ReadCorpusFile(u"wordpad_xp_pictures_wmf.rtf"_s))) {
     EXPECT_EQ(picture.size, QSizeF(134, 62));
@@ -269,6 +274,7 @@ TEST(RtfCorpus, PicturesTakeTheSizeTheDocumentGives) {
 }
 
 TEST(RtfCorpus, TablesKeepTheirRowsAndCells) {
+  REQUIRE_CORPUS();
   // Word 97: eight rows of five cells; the rows after the fourth reuse the fourth's definition.
   auto document = ReadCorpusFile(u"word97_objects_tables_lists.rtf"_s);
   std::vector<QTextTable*> tables = TablesIn(document->rootFrame());
