@@ -83,8 +83,9 @@ class DiscSandbox : public testing::Test {
   }
 
   // A program that logs how it was started. With `waits_for`, it logs "NAME start ...", waits
-  // until that file exists and then logs "NAME end"; otherwise a setup program (`pause`) logs
-  // its start, pauses a moment and logs its end, so that a program not waited for would show.
+  // until that file exists and then logs "NAME end" (if its log is still there); otherwise a setup
+  // program (`pause`) logs its start, pauses a moment and logs its end, so that a program not
+  // waited for would show.
   void Program(const std::string& name, bool pause = false,
                const std::optional<fs::path>& waits_for = std::nullopt) const {
     std::string script =
@@ -92,11 +93,17 @@ class DiscSandbox : public testing::Test {
     const bool logs_end = pause || waits_for;
     script += "printf '%s\\n' \"$line" + std::string(logs_end ? " start" : "") + " @$(pwd)\" >> '" +
               log.string() + "'\n";
-    if (waits_for)
-      script += "while [ ! -e '" + waits_for->string() + "' ]; do sleep 0.02; done\n";
-    else if (pause)
+    // It also stops waiting when the folder of that file goes (the test has ended) or after
+    // about a minute, so that an orphaned program never outlives its test by long.
+    if (waits_for) {
+      const std::string file = waits_for->string(), folder = waits_for->parent_path().string();
+      script += "n=0\nwhile [ ! -e '" + file + "' ] && [ -d '" + folder +
+                "' ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n+1)); done\n";
+    } else if (pause)
       script += "sleep 0.1\n";
-    if (logs_end) script += "echo '" + name + " end' >> '" + log.string() + "'\n";
+    if (logs_end)
+      script += "if [ -d '" + log.parent_path().string() + "' ]; then echo '" + name +
+                " end' >> '" + log.string() + "'; fi\n";
     Content(name, script, 0755);
   }
 

@@ -391,7 +391,8 @@ TEST_F(Extractor, ALauncherKilledMidPassDoesNotBlockTheNext) {
       tests::RunChild({second.string()}, tree.root(), std::chrono::seconds(20));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(LogShows("B.UZY"));
-  std::ofstream(go) << "go";  // lets the orphaned setup program end
+  std::ofstream(go) << "go";  // lets the orphaned setup program end, before the test does
+  EXPECT_TRUE(LogShows("MDAC_TYP.EXE end"));
 }
 
 }  // namespace
