@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests, the benchmarks and the demo need.
+# Installs every Debian package that the build, the tests, the benchmarks, the demo and the
+# Debian package need.
 # Quiet and quick when everything is present; runs `apt-get update` only when something is
 # missing. Safe to run again.
 set -euo pipefail
@@ -18,6 +19,8 @@ packages=(
   libacl1-dev acl attr zlib1g-dev
   # portable discs and their images: strip for the programs, xorriso for ISO 9660
   binutils xorriso
+  # the Debian package: dpkg-shlibdeps finds its dependencies
+  dpkg-dev
   # peers for tests and benchmarks
   unzip zip 7zip libarchive-tools libdeflate-dev python3 hyperfine time nodejs
 )
