@@ -13,8 +13,15 @@ endif()
 set(YESARIA_CORPUS_DIR "${corpus_default}" CACHE PATH
     "Folder of ZIP archives, Access databases and RTF documents made by other programs")
 
+# Qt's runtime folder for the tests, private to the user as Qt wants it (without one, as for
+# root, Qt warns on every start).
+set(YESARIA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/runtime")
+file(MAKE_DIRECTORY "${YESARIA_TEST_RUNTIME_DIR}")
+file(CHMOD "${YESARIA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 set(YESARIA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen"
+    "XDG_RUNTIME_DIR=${YESARIA_TEST_RUNTIME_DIR}"
     "YESARIA_CORPUS=${YESARIA_CORPUS_DIR}"
     "YESARIA_SOURCE=${CMAKE_SOURCE_DIR}"
     "YESARIA_BIN=${CMAKE_BINARY_DIR}/bin"

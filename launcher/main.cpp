@@ -1,5 +1,8 @@
 // extractor: the program the disc starts.
 #include <QApplication>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -10,6 +13,35 @@
 #include "platform/process.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
+
+namespace {
+
+// Whether anything follows the program image in the launcher's own file, where mkdisc appends
+// the disc's archive. A 64-bit ELF image ends with its section header table; any other file is
+// taken to carry something.
+bool SomethingAppended(const char* host_path) {
+  std::ifstream in(host_path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  unsigned char header[64] = {};
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return true;
+  const bool elf64_le = std::memcmp(header,
+                                    "\x7f"
+                                    "ELF",
+                                    4) == 0 &&
+                        header[4] == 2 && header[5] == 1;
+  if (!elf64_le) return true;
+  const auto field = [&](int offset, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+      value = value << 8 | header[offset + i];
+    return value;
+  };
+  const std::uint64_t image_end = field(0x28, 8) + field(0x3C, 2) * field(0x3A, 2);
+  return static_cast<std::uint64_t>(size) > image_end;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using launcher::Application;
@@ -22,6 +54,14 @@ int main(int argc, char** argv) {
   }
   const std::string name = launcher::ExtractFileName(platform::ParamStr(0));
   Application.Title = name.substr(0, name.rfind('.'));
+  if (!SomethingAppended("/proc/self/exe")) {
+    platform::Ui().ShowMessage(
+        "This launcher carries no archive. mkdisc makes a disc's launcher by appending the "
+        "archive of the disc's content to it: mkdisc --launcher extractor --content DIR --out "
+        "DISCDIR.",
+        Application.Title, platform::MessageIcon::Error);
+    return 1;
+  }
   Application.CreateForm(launcher::Form1);
   Application.CreateForm(launcher::SPlash);
   Application.Run();

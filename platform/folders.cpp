@@ -97,4 +97,11 @@ std::string GetSystemDirectoryA() {
   return DosFolder(folder);
 }
 
+void SetRuntimeFolderIfMissing() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return;
+  const std::string folder = "/tmp/runtime-" + std::to_string(getuid());
+  if (MakePrivateFolder(folder)) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 }  // namespace platform

@@ -25,4 +25,10 @@ std::string GetSystemDirectoryA();
 // (ERROR_ACCESS_DENIED when it is someone else's), otherwise.
 bool MakePrivateFolder(const std::string& path);
 
+// Qt's programs keep files in the user's runtime folder. When XDG_RUNTIME_DIR names no absolute
+// folder (for root, or a session without a login), sets it to the private folder
+// /tmp/runtime-UID, made with mode 0700, which is where Qt would go anyway, with a warning on
+// stderr. Call it before the Qt application is made.
+void SetRuntimeFolderIfMissing();
+
 }  // namespace platform

@@ -315,6 +315,17 @@ TEST_F(Extractor, AMissingComponentListEndsTheLauncherWithItsError) {
   EXPECT_EQ(Launch().status, 1);  // not blocked by the first one
 }
 
+TEST_F(Extractor, ALauncherAsBuiltSaysItCarriesNoArchive) {
+  const fs::path launcher = disc / "extractor";
+  fs::create_directories(disc);
+  fs::copy_file(Launcher(), launcher);
+  const tests::ProcessResult run = Launch({}, launcher);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, StartsWith("extractor: This launcher carries no archive. mkdisc makes"));
+  EXPECT_THAT(Names(temp), IsEmpty());
+  EXPECT_THAT(Names(system), IsEmpty());
+}
+
 TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
   Program("VIEWER.UZY");
   // Stored data (no pattern deflate could shrink) around a marker to damage.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/disc_signatures.h"
 #include "tests/archive/zip_writer.h"
 #include "tests/child_process.h"
 #include "tests/corpus.h"
@@ -267,10 +268,28 @@ TEST_F(UnpackTest, RecordSignaturesOfTheirOwn) {
   const archive::testing::RecordSignatures own{0x11223344, 0x55667788, 0x99AABBCC};
   const std::string zip =
       File("own.zip", MakeZip({{.name = "a.txt", .data = "own"}}, "", "", false, own).All());
-  EXPECT_EQ(Unpack({"-t", zip}).status, 2);
+  const Result plain = Unpack({"-t", zip});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_NE(plain.err.find("no end record with the standard signature"), std::string::npos)
+      << plain.err;
   const Result r = Unpack({"-t", zip, "--signatures", "11223344,0x55667788,99aabbcc"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("OK        a.txt"), std::string::npos);
+
+  // The disc launcher's archive: its own signatures are named.
+  const archive::testing::RecordSignatures disc{launcher::kDiscCentralHeaderSignature,
+                                                launcher::kDiscLocalHeaderSignature,
+                                                launcher::kDiscEndRecordSignature};
+  const std::string launcher =
+      File("extractor",
+           "\x7f"
+           "ELF launcher" +
+               MakeZip({{.name = "a.txt", .data = "own"}}, "", "", false, disc).All());
+  const Result hinted = Unpack({"-l", launcher});
+  EXPECT_EQ(hinted.status, 2);
+  EXPECT_NE(hinted.err.find("add --signatures 43444559,4C444559,45444559"), std::string::npos)
+      << hinted.err;
+  EXPECT_EQ(Unpack({"-l", launcher, "--signatures", "43444559,4C444559,45444559"}).status, 0);
 }
 
 TEST_F(UnpackTest, PathsLeadingOutsideAreSkipped) {

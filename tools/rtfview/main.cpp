@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "tools/common/tool_options.h"
 #include "viewer/shell/richtext/rtf_reader.h"
 
@@ -87,6 +88,7 @@ bool SavePicture(QTextDocument& document, int width, const QString& path) {
 // Draws or prints the document the options name.
 int Run(const Options& options, char* program) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::SetRuntimeFolderIfMissing();
   // Qt reads options of its own from the command line; it gets the program's name alone.
   int qt_argc = 1;
   char* qt_argv[] = {program, nullptr};

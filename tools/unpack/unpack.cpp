@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "archive/helpers.h"
 #include "archive/vcl_unzip.h"
 #include "archive/zip_records.h"
+#include "launcher/disc_signatures.h"
 #include "platform/exception.h"
 #include "platform/paths.h"
 #include "platform/user_interface.h"
@@ -61,6 +63,50 @@ std::string DosPathOf(const std::string& host_path) {
   std::optional<std::string> dos = platform::DosPath(absolute);
   if (!dos) throw NoDosPath(host_path + " lies on no drive (see YESARIA_DRIVES)");
   return *dos;
+}
+
+// Whether the file ends with an end record under the disc launcher's own signature: the
+// signature, then 16 bytes, then the comment's length, which reaches the end of the file.
+bool EndsWithDiscEndRecord(const std::string& host_path) {
+  constexpr std::streamoff kRecord = 22, kLongestComment = 65535;
+  std::ifstream in(host_path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (size < kRecord) return false;
+  const std::streamoff start = std::max<std::streamoff>(0, size - kRecord - kLongestComment);
+  in.seekg(start);
+  const std::string tail{std::istreambuf_iterator<char>(in), {}};
+  const auto byte = [&](std::size_t at) { return static_cast<uint8_t>(tail[at]); };
+  for (std::size_t at = tail.size() - kRecord + 1; at-- > 0;) {
+    const uint32_t signature = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 |
+                               static_cast<uint32_t>(byte(at + 3)) << 24;
+    const std::size_t comment = byte(at + 20) | byte(at + 21) << 8;
+    if (signature == launcher::kDiscEndRecordSignature && at + kRecord + comment == tail.size())
+      return true;
+  }
+  return false;
+}
+
+// What to add to the message about an archive whose end record was not found under the
+// standard signature: its records may carry others, and the disc launcher's are recognised.
+// Nothing for a file too short for an end record, or no file.
+std::string SignatureHint(const std::string& host_path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(host_path, error) ||
+      std::filesystem::file_size(host_path, error) < 22) {
+    return "";
+  }
+  if (!EndsWithDiscEndRecord(host_path)) {
+    return " (no end record with the standard signature; an archive whose records carry other "
+           "signatures is read with --signatures)";
+  }
+  char signatures[40];
+  std::snprintf(signatures, sizeof signatures, "%08X,%08X,%08X",
+                launcher::kDiscCentralHeaderSignature, launcher::kDiscLocalHeaderSignature,
+                launcher::kDiscEndRecordSignature);
+  return std::string(
+             " (its records carry the disc launcher's signatures, not the standard ones: "
+             "add --signatures ") +
+         signatures + ")";
 }
 
 // A path as users of this host write it, safe to print.
@@ -380,9 +426,14 @@ int main(int argc, char** argv) {
       return tools::Unpack(options).Run();
     } catch (const platform::Exception& error) {
       std::fflush(stdout);
-      // Messages may name entries of the archive.
-      std::fprintf(stderr, "unpack: %s: %s\n", tools::Escaped(options.archive).c_str(),
-                   tools::Escaped(error.what()).c_str());
+      // Messages may name entries of the archive. An archive without an end record under the
+      // standard signature may carry signatures of its own.
+      const bool unread = dynamic_cast<const tools::IncompleteArchive*>(&error) != nullptr ||
+                          dynamic_cast<const tools::NotAnArchive*>(&error) != nullptr;
+      std::fprintf(
+          stderr, "unpack: %s: %s%s\n", tools::Escaped(options.archive).c_str(),
+          tools::Escaped(error.what()).c_str(),
+          unread && !options.signatures ? tools::SignatureHint(options.archive).c_str() : "");
       return static_cast<int>(tools::kUnreadable);
     }
   });
