@@ -54,7 +54,7 @@ TEST(ToolConventions, UsageErrorsAreOneLinePointingToHelp) {
   for (const Tool& tool : kTools) {
     std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--bogus"}, "unknown option --bogus"},
-        {{"-x"}, "unknown option -x"},
+        {{"-xyz"}, "unknown option -xyz"},
         {{tool.option_with_value}, tool.option_with_value + " needs a value"},
     };
     if (!tool.option_without_value.empty()) {

@@ -15,11 +15,9 @@ const OptionSpec* Find(const std::vector<OptionSpec>& specs, std::string_view na
 }
 
 // The spec of a short option given with its value attached ("-Xvalue").
-const OptionSpec* FindAttached(const std::vector<OptionSpec>& specs, const std::string& argument,
-                               std::string& name) {
+const OptionSpec* FindAttached(const std::vector<OptionSpec>& specs, const std::string& argument) {
   if (argument.size() <= 2 || argument[1] == '-') return nullptr;
-  name = argument.substr(0, 2);
-  const OptionSpec* spec = Find(specs, name);
+  const OptionSpec* spec = Find(specs, argument.substr(0, 2));
   return spec && spec->takes_value ? spec : nullptr;
 }
 
@@ -68,8 +66,11 @@ CommandLine SplitCommandLine(const std::vector<OptionSpec>& specs,
       value = argument.substr(equals + 1);
       spec = Find(specs, name);
     } else if ((spec = Find(specs, argument)) == nullptr) {
-      spec = FindAttached(specs, argument, name);
-      if (spec) value = argument.substr(2);
+      spec = FindAttached(specs, argument);
+      if (spec) {
+        name = argument.substr(0, 2);
+        value = argument.substr(2);
+      }
     }
     if (!spec) throw UsageError("unknown option " + name);
     if (spec->takes_value && !value) {
