@@ -274,10 +274,7 @@ std::string UncOfMountSource(std::string_view source) {
     if (size_t at = server.rfind('@'); at != std::string_view::npos) server.remove_prefix(at + 1);
     path = source.substr(colon + 1);
   }
-  // Built by appending: gcc 12 at -O3 takes `"\\\\" + std::string(server)` for an overlapping
-  // copy and warns (-Wrestrict) where there is none.
-  std::string unc(2, '\\');
-  unc += server;
+  std::string unc = "\\\\" + std::string(server);
   for (char c : NormalizeHostPath("/" + std::string(path)))
     unc += c == '/' ? '\\' : c;
   if (unc.ends_with('\\')) unc.pop_back();
