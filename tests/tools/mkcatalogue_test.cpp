@@ -505,6 +505,29 @@ TEST_F(WrittenFiles, ExportGivesTheCsvThatBuildsTheSameDatabase) {
   EXPECT_FALSE(fs::exists(folder_ / "x.csv"));
 }
 
+// Running out of memory is a message and an exit status, never an abort. The address space is
+// limited in a shell before the tool starts, which the sanitizers' shadow memory cannot bear.
+TEST_F(WrittenFiles, OutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and AddressSanitizer do not go together";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "an address-space limit and AddressSanitizer do not go together";
+#endif
+#endif
+  fs::path csv = folder_ / "catalogo.csv", mdb = folder_ / "Moldbase.mdb";
+  WriteFile(csv, kCatalogue);
+  ASSERT_EQ(Mkcatalogue({"build", csv.string(), mdb.string()}).status, 0);
+  const std::string tool = (FromEnvironment("YESARIA_BIN") / "mkcatalogue").string();
+  Result run = tests::RunChild(
+      {"sh", "-c", "ulimit -v 300000 && exec \"$0\" dump \"$1\" --sql \"$2\"", tool, mdb.string(),
+       "With recursive n(i) as (select 1 union all select i + 1 from n where i < 400) select "
+       "zeroblob(1000000) from n"},
+      folder_);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+}
+
 TEST_F(WrittenFiles, DumpRunsAnyStatementOfAnyAccessFile) {
   REQUIRE_CORPUS();
   fs::path corpus = FromEnvironment("YESARIA_CORPUS") / "mdb" / "nwind.mdb";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace tools {
 
@@ -106,6 +107,11 @@ int RunTool(const ToolInfo& tool, const std::vector<OptionSpec>& specs, int argc
     std::fprintf(stderr, "%s: %s (see %s --help)\n", tool.name.c_str(), error.what(),
                  tool.name.c_str());
     return tool.usage_status;
+  } catch (const std::bad_alloc&) {
+    // Whatever a tool was doing, running out of memory ends it with a message, never an abort.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: out of memory\n", tool.name.c_str());
+    return 1;
   }
 }
 

@@ -61,7 +61,9 @@ struct ToolInfo {
 std::string VersionLine(const std::string& name);
 
 // The main of a tool: splits the command line, answers --help and --version, and otherwise runs
-// `run`. A UsageError from the split or from `run` is reported as the conventions say.
+// `run`. A UsageError from the split or from `run` is reported as the conventions say; running
+// out of memory (std::bad_alloc) anywhere ends the tool with "TOOL: out of memory" and exit
+// status 1.
 int RunTool(const ToolInfo& tool, const std::vector<OptionSpec>& specs, int argc, char** argv,
             const std::function<int(const CommandLine&)>& run);
 

@@ -339,8 +339,7 @@ int main(int argc, char** argv) {
                           } catch (const tools::UsageError&) {
                             throw;
                           } catch (const std::bad_alloc&) {
-                            std::cerr << "mkcatalogue: out of memory\n";
-                            return 1;
+                            throw;  // RunTool reports it
                           } catch (const std::exception& error) {
                             std::cerr << "mkcatalogue: " << error.what() << "\n";
                             return 1;

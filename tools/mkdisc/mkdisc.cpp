@@ -287,8 +287,7 @@ int main(int argc, char** argv) {
     } catch (const tools::UsageError&) {
       throw;
     } catch (const std::bad_alloc&) {
-      std::cerr << "mkdisc: out of memory\n";
-      return tools::kRefused;
+      throw;  // RunTool reports it
     } catch (const std::exception& e) {
       std::cerr << "mkdisc: " << e.what() << "\n";
       return tools::kRefused;
