@@ -9,12 +9,16 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
 #include "tests/corpus.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "tools/mkcatalogue/catalogue.h"
+#include "tools/mkcatalogue/jet4_writer.h"
 #include "viewer/shell/data/data_control.h"
 
 namespace viewer {
@@ -256,14 +260,17 @@ TEST(DataControl, FailuresAreReported) {
     std::vector<Variant> parameters;
     std::string message;
   } cases[] = {
-      {"missing.mdb", "Customers", {}, "Could not find file"},
-      {"README.md", "Customers", {}, "Unrecognized database format"},
-      {"nwind.mdb", "Select * from NoSuchTable", {}, "no such table"},
-      {"nwind.mdb", "Delete from Customers", {}, "a table name or one select statement"},
-      {"nwind.mdb", "Select 1; Select 2", {}, "a table name or one select statement"},
-      {"nwind.mdb", "attach database 'x.db' as x", {}, "a table name or one select statement"},
-      {"nwind.mdb", "pragma table_info(Customers)", {}, "a table name or one select statement"},
-      {"nwind.mdb", "Select * from Customers where CustomerID = ?", {}, "takes 1 values, not 0"},
+      {"missing.mdb", "Customers", {}, "No se encuentra el archivo '"},
+      {"README.md", "Customers", {}, "Formato de base de datos '"},
+      {"nwind.mdb", "Select * from NoSuchTable", {}, "tabla o consulta de entrada 'NoSuchTable'"},
+      {"nwind.mdb", "NoSuchTable", {}, "tabla o consulta de entrada 'NoSuchTable'"},
+      {"nwind.mdb", "[No Such Table]", {}, "tabla o consulta de entrada 'No Such Table'"},
+      {"nwind.mdb", "Select * from Customers where", {}, "Error en el origen de registros"},
+      {"nwind.mdb", "Delete from Customers", {}, "una sola instrucción SELECT"},
+      {"nwind.mdb", "Select 1; Select 2", {}, "una sola instrucción SELECT"},
+      {"nwind.mdb", "attach database 'x.db' as x", {}, "una sola instrucción SELECT"},
+      {"nwind.mdb", "pragma table_info(Customers)", {}, "una sola instrucción SELECT"},
+      {"nwind.mdb", "Select * from Customers where CustomerID = ?", {}, "espera 1 valores, no 0"},
   };
   for (const Case& c : cases) {
     DataControl data;
@@ -298,7 +305,7 @@ TEST(DataControl, DatabaseNameIsADosPath) {
     data.Refresh();
     ADD_FAILURE() << "a drive that does not exist";
   } catch (const DataError& error) {
-    EXPECT_EQ(error.Message(), "Could not find file 'Q:\\Yesaria\\Moldbase.mdb'.");
+    EXPECT_EQ(error.Message(), "No se encuentra el archivo 'Q:\\Yesaria\\Moldbase.mdb'.");
   }
 }
 
@@ -313,7 +320,7 @@ TEST(DataControl, MovingPastTheEndAndUnknownFieldsFail) {
     records.Fields("ShipperID");
     ADD_FAILURE() << "a field past the end";
   } catch (const DataError& error) {
-    EXPECT_EQ(error.Message(), "No current record.");
+    EXPECT_EQ(error.Message(), "No hay registro activo.");
   }
   EXPECT_THROW(records.MoveNext(), DataError);
 }
@@ -341,6 +348,60 @@ TEST(DataControl, ChangedFileIsReadAnew) {
   data.Refresh();
   EXPECT_EQ(data.Recordset().Fields("data").Value(), "foo");
   fs::remove_all(folder);
+}
+
+// The sample catalogue's database, as mkcatalogue writes it.
+std::string SampleDatabase() {
+  const char* source = std::getenv("YESARIA_SOURCE");
+  std::ifstream csv(fs::path(source ? source : "") / "sample" / "catalogo.csv", std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(csv), std::istreambuf_iterator<char>()};
+  return tools::jet4::WriteDatabase(tools::ReadCatalogue(text).tables, 45000);
+}
+
+// A damaged copy of the sample database ends its record source with an error naming the
+// file, whether the damage is a byte of a row's offsets (once a crash), a cut (once a shorter
+// table) or a definition or catalog that points outside the file.
+TEST(DataControl, DamagedFilesFailNamingTheFile) {
+  const std::string sample = SampleDatabase();
+  ASSERT_GT(sample.size(), 25472u);
+  const auto changed = [&](std::size_t offset, char byte) {
+    std::string copy = sample;
+    copy[offset] = byte;
+    return copy;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a row's field offsets", changed(25472, 0x16)},
+      {"cut to three quarters", sample.substr(0, sample.size() / 4096 * 3 / 4 * 4096)},
+      {"cut within a page", sample.substr(0, sample.size() - 100)},
+      {"the catalog page's type", changed(2 * 4096, 0x07)},
+      {"only the header", sample.substr(0, 4096)},
+  };
+  testing::TempFolder folder;
+  const fs::path file = folder.path() / "Moldbase.mdb";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFile(file, c.bytes);
+    DataControl data;
+    data.SetDatabaseName(Dos(file));
+    data.SetRecordSource("Select * from catalogo order by grupo,num");
+    try {
+      data.Refresh();
+      ADD_FAILURE() << "read as a whole table";
+    } catch (const DataError& error) {
+      EXPECT_EQ(error.Message(), DamagedFileMessage(Dos(file)));
+    }
+    EXPECT_TRUE(data.Recordset().Eof());
+  }
+  // The whole file reads.
+  testing::WriteFile(file, sample);
+  DataControl data;
+  data.SetDatabaseName(Dos(file));
+  data.SetRecordSource("Select count(*) as n from catalogo");
+  data.Refresh();
+  EXPECT_GT(data.Recordset().Fields("n").Value().Number(), 100.0);
 }
 
 }  // namespace

@@ -3,46 +3,26 @@
 // libmdb's header uses glib types without including glib itself.
 #include <glib.h>
 #include <mdbtools.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "platform/utf8.h"
 
 namespace viewer {
 
-struct AccessFile::Handle {
-  MdbHandle* mdb = nullptr;
-  ~Handle() {
-    if (mdb) mdb_close(mdb);
-  }
-};
-
-AccessFile::AccessFile(const std::string& path) : handle_(std::make_unique<Handle>()) {
-  // libmdb only warns on stderr when it cannot open a file; look first so that the message
-  // names the actual fault.
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    throw DataError("Could not find file '" + path + "'.");
-  }
-  handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
-  if (!handle_->mdb || !mdb_read_catalog(handle_->mdb, MDB_TABLE)) {
-    throw DataError("Unrecognized database format '" + path + "'.");
-  }
-  for (unsigned i = 0; i < handle_->mdb->num_catalog; ++i) {
-    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->mdb->catalog, i));
-    if (mdb_is_user_table(entry)) table_names_.emplace_back(entry->object_name);
-  }
-}
-
-AccessFile::~AccessFile() = default;
-
 namespace {
+
+// The low bits of a row's start on its page; the high bits are flags.
+constexpr int kOffsetMask = 0x1fff;
+constexpr int kDeletedRow = 0x4000;
 
 // Little-endian integers of the row bytes.
 std::uint64_t ReadLittleEndian(const unsigned char* bytes, int size) {
@@ -153,10 +133,175 @@ ColumnKind KindOf(int type) {
 
 }  // namespace
 
+struct AccessFile::Handle {
+  MdbHandle* mdb = nullptr;
+  std::string shown_name;
+  unsigned long pages = 0;
+  // The catalog entries that libmdb's table definitions point to: the catalog's own first,
+  // then the user tables in catalog order.
+  std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
+
+  ~Handle() {
+    if (mdb) mdb_close(mdb);
+  }
+
+  [[noreturn]] void Damaged() const { throw DataError(DamagedFileMessage(shown_name)); }
+
+  int PageSize() const { return static_cast<int>(mdb->fmt->pg_size); }
+
+  std::size_t AddEntry(const std::string& name, unsigned long page) {
+    auto entry = std::make_unique<MdbCatalogEntry>();
+    entry->mdb = mdb;
+    std::snprintf(entry->object_name, sizeof entry->object_name, "%s", name.c_str());
+    entry->object_type = MDB_TABLE;
+    entry->table_pg = page;
+    entries.push_back(std::move(entry));
+    return entries.size() - 1;
+  }
+
+  // Reads `page` into libmdb's page buffer; the file is damaged when the page lies outside it
+  // or cannot be read whole.
+  void ReadPage(unsigned long page) const {
+    if (page == 0 || page >= pages || mdb_read_pg(mdb, page) != mdb->fmt->pg_size) Damaged();
+  }
+
+  // The row that `page_row` (a page number, then a row number in its low byte) points to,
+  // read into libmdb's second page buffer; damaged unless the row lies within its page. libmdb
+  // follows such pointers to usage maps and long values without looking.
+  std::span<const unsigned char> PointedRow(std::uint32_t page_row) const {
+    const unsigned long page = page_row >> 8;
+    const int row = static_cast<int>(page_row & 0xff);
+    if (page == 0 || page >= pages || mdb_read_alt_pg(mdb, page) != mdb->fmt->pg_size) {
+      Damaged();
+    }
+    mdb_swap_pgbuf(mdb);
+    int start = 0;
+    std::size_t size = 0;
+    const bool found = RowOnPage(row, start, size);
+    mdb_swap_pgbuf(mdb);
+    if (!found) Damaged();
+    return {mdb->alt_pg_buf + start, size};
+  }
+
+  // Finds row `row` of the page in the page buffer: its start (flags removed) and size within
+  // the page; false when the page has no such row.
+  bool RowOnPage(int row, int& start, std::size_t& size) const {
+    const int row_count_offset = mdb->fmt->row_count_offset;
+    const int rows = mdb_get_int16(mdb->pg_buf, row_count_offset);
+    if (row < 0 || row >= rows || row_count_offset + 2 + 2 * rows > PageSize()) return false;
+    int flagged_start = 0;
+    if (mdb_find_row(mdb, row, &flagged_start, &size) != 0) return false;
+    start = flagged_start & kOffsetMask;
+    return start + size <= static_cast<std::size_t>(PageSize());
+  }
+
+  // A usage map (which pages a table holds) that libmdb can walk: a bitmap after its first
+  // page number, or a list of pages that hold the bitmaps, each of them in the file.
+  void CheckUsageMap(std::uint32_t page_row) const {
+    const std::span<const unsigned char> map = PointedRow(page_row);
+    if (map.empty() || map[0] > 1 || (map[0] == 0 && map.size() < 5)) Damaged();
+    if (map[0] == 1) {
+      for (std::size_t i = 1; i + 4 <= map.size(); i += 4) {
+        if (ReadLittleEndian(map.data() + i, 4) >= pages) Damaged();
+      }
+    }
+  }
+
+  // What libmdb reads of a table definition before it reads the columns: the page itself,
+  // the pages it continues on, the counts of columns and indexes, and its usage maps.
+  void CheckDefinition(unsigned long page) const {
+    constexpr int kMaxIndexes = 256;
+    constexpr int kMaxDefinitionPages = 64;
+    ReadPage(page);
+    if (mdb->pg_buf[0] != 0x02) Damaged();
+    const MdbFormatConstants& format = *mdb->fmt;
+    const auto count = [&](int offset, int size) {
+      return ReadLittleEndian(mdb->pg_buf + offset, size);
+    };
+    if (count(format.tab_num_cols_offset, 2) > MDB_MAX_COLS ||
+        count(format.tab_num_idxs_offset, 4) > kMaxIndexes ||
+        count(format.tab_num_ridxs_offset, 4) > kMaxIndexes) {
+      Damaged();
+    }
+    const auto usage_map = static_cast<std::uint32_t>(count(format.tab_usage_map_offset, 4));
+    const auto free_map = static_cast<std::uint32_t>(count(format.tab_free_map_offset, 4));
+    for (int hops = 0; std::uint32_t next = count(4, 4); ++hops) {
+      if (hops == kMaxDefinitionPages) Damaged();
+      ReadPage(next);
+      if (mdb->pg_buf[0] != 0x02) Damaged();
+    }
+    CheckUsageMap(usage_map);
+    CheckUsageMap(free_map);
+  }
+};
+
+AccessFile::AccessFile(const std::string& path, const std::string& shown_name)
+    : handle_(std::make_unique<Handle>()) {
+  handle_->shown_name = shown_name;
+  // libmdb only warns on stderr when it cannot open a file; look first so that the message
+  // names the actual fault.
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw DataError(FileNotFoundMessage(shown_name));
+  }
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    throw DataError(FileNotFoundMessage(shown_name));
+  }
+  handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  if (!handle_->mdb) throw DataError(UnrecognizedFormatMessage(shown_name));
+  // A file of whole pages, at least the header, a page of its own and the catalog's.
+  const int page_size = handle_->PageSize();
+  handle_->pages = static_cast<unsigned long>(status.st_size / page_size);
+  if (status.st_size % page_size != 0 || handle_->pages < 3) handle_->Damaged();
+
+  // The catalog is a table at page 2 whose rows name every object of the file.
+  constexpr unsigned long kCatalogPage = 2;
+  AccessTable catalog(*this, handle_->AddEntry("MSysObjects", kCatalogPage));
+  const auto column = [&](const char* name) {
+    for (std::size_t i = 0; i < catalog.Columns().size(); ++i) {
+      if (catalog.Columns()[i].name == name) return i;
+    }
+    handle_->Damaged();
+  };
+  const std::size_t id = column("Id");
+  const std::size_t name = column("Name");
+  const std::size_t type = column("Type");
+  const std::size_t flags = column("Flags");
+  constexpr std::uint32_t kSystemFlags = 0x80000002;
+  std::vector<Variant> row;
+  while (catalog.Next(row)) {
+    if (!row[id].IsNumber() || !row[name].IsText() || !row[type].IsNumber()) continue;
+    const auto object_type = static_cast<std::int64_t>(row[type].Number()) & 0x7f;
+    const auto object_flags =
+        row[flags].IsNumber()
+            ? static_cast<std::uint32_t>(static_cast<std::int64_t>(row[flags].Number()))
+            : 0u;
+    const std::string& table_name = row[name].Text();
+    if (object_type != MDB_TABLE || (object_flags & kSystemFlags) != 0 || table_name.empty() ||
+        table_name.size() > MDB_MAX_OBJ_NAME) {
+      continue;
+    }
+    const auto page = static_cast<std::uint32_t>(static_cast<std::int64_t>(row[id].Number()));
+    handle_->AddEntry(table_name, page & 0x00ffffff);
+    table_names_.push_back(table_name);
+  }
+}
+
+AccessFile::~AccessFile() = default;
+
 struct AccessTable::Cursor {
+  const AccessFile::Handle* file = nullptr;
   MdbHandle* mdb = nullptr;
   MdbTableDef* table = nullptr;
-  std::string name;
+  // The data page being read (0 before the first) and the next of its rows.
+  long page = 0;
+  int row = 0;
+  int rows = 0;
+  // The current row: its start (flags removed) and size on the page.
+  int row_start = 0;
+  int row_size = 0;
   // Receives the chunks of long values (memo, OLE) as libmdb reads them; a chunk never
   // exceeds a page.
   std::vector<char> chunk = std::vector<char>(MDB_BIND_SIZE);
@@ -171,7 +316,67 @@ struct AccessTable::Cursor {
     return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
   }
 
-  [[noreturn]] void Damaged() const { throw DataError("Damaged row in table '" + name + "'."); }
+  [[noreturn]] void Damaged() const { file->Damaged(); }
+
+  // The next data page of the table, walked through its usage map: false after the last. A
+  // page the map names that cannot be read is damage, not the end of the table; pages that
+  // belong to another table are passed over.
+  bool NextPage() {
+    for (;;) {
+      const gint32 next =
+          mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned>(table->map_sz), page);
+      if (next <= 0) return false;  // page 0 is the file's header: the map has no more
+      if (next <= page) Damaged();
+      page = next;
+      file->ReadPage(page);
+      const unsigned char* bytes = mdb->pg_buf;
+      if (bytes[0] == 0x01 && ReadLittleEndian(bytes + 4, 4) == table->entry->table_pg) {
+        rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+        row = 0;
+        return true;
+      }
+    }
+  }
+
+  // The next row that is not deleted, cracked into `fields`; false after the last.
+  bool NextRow() {
+    for (;;) {
+      while (page == 0 || row >= rows) {
+        if (!NextPage()) return false;
+      }
+      const int flagged_start =
+          mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset + 2 + 2 * row);
+      std::size_t size = 0;
+      if (!file->RowOnPage(row++, row_start, size)) Damaged();
+      if (flagged_start & kDeletedRow) continue;
+      row_size = static_cast<int>(size);
+      CheckRowHeader();
+      if (mdb_crack_row(table, row_start, size, fields.data()) < 0) Damaged();
+      return true;
+    }
+  }
+
+  // What libmdb's row cracker reads before it looks at any value: the column count, the null
+  // mask at the row's end and, below it, the offsets of the variable-length values.
+  void CheckRowHeader() const {
+    const unsigned char* bytes = mdb->pg_buf + row_start;
+    const bool jet3 = mdb->f->jet_version == MDB_VER_JET3;
+    const int count_size = jet3 ? 1 : 2;
+    if (row_size < count_size) Damaged();
+    const int columns = static_cast<int>(ReadLittleEndian(bytes, count_size));
+    const int mask_size = (columns + 7) / 8;
+    int needed = count_size + mask_size;
+    if (needed > row_size) Damaged();
+    if (table->num_var_cols == 0) return;
+    needed += count_size;
+    if (needed > row_size) Damaged();
+    const int variable =
+        static_cast<int>(ReadLittleEndian(bytes + row_size - mask_size - count_size, count_size));
+    // One offset per variable value and the end; short rows also keep a jump table, a byte
+    // per 256 bytes of row.
+    needed += (variable + 1) * count_size + (jet3 ? row_size / 256 + 1 : 0);
+    if (needed > row_size) Damaged();
+  }
 
   // Text in the file's own encoding turned into UTF-8: UTF-16 for Jet4 and ACE, a code page
   // for Jet3 (libmdb's choice, overridable with MDB_JET3_CHARSET).
@@ -185,24 +390,52 @@ struct AccessTable::Cursor {
     return text;
   }
 
-  // The whole of a long value (memo or OLE): inline in the row or spread over LVAL pages.
+  // Checks the row of a long value's page that libmdb is about to read: it must lie on its
+  // page and, for a chain, hold the 4-byte pointer to the next one.
+  void CheckLongValueRow(std::uint32_t page_row, bool chained) const {
+    if (file->PointedRow(page_row).size() < (chained ? 4u : 0u)) Damaged();
+  }
+
+  // The whole of a long value (memo or OLE): inline in the row, on one LVAL page or along a
+  // chain of them. Its 12-byte header gives its length and where it lies; the chain may not
+  // outgrow that length nor visit more pages than the file holds.
   std::string ReadLongValue(MdbColumn* column, int start, int size) {
     if (size < MDB_MEMO_OVERHEAD) return {};
-    std::memcpy(chunk.data(), mdb->pg_buf + start, MDB_MEMO_OVERHEAD);
+    std::array<unsigned char, MDB_MEMO_OVERHEAD> header;
+    std::memcpy(header.data(), mdb->pg_buf + start, header.size());
+    const auto declared = static_cast<std::uint32_t>(ReadLittleEndian(header.data(), 4));
+    const std::uint32_t length = declared & 0x3fffffff;
+    const auto pointer = static_cast<std::uint32_t>(ReadLittleEndian(header.data() + 4, 4));
+    const bool inline_value = declared & 0x80000000;
+    const bool single_page = declared & 0x40000000;
+    const bool chained = !inline_value && !single_page;
+    if (chained && (declared & 0xff000000) != 0) return {};  // libmdb reads nothing
+    if (length > file->pages * static_cast<unsigned long>(file->PageSize())) Damaged();
+    if (!inline_value) CheckLongValueRow(pointer, chained);
     column->cur_value_start = start;
     column->cur_value_len = size;
     column->bind_ptr = chunk.data();
-    std::size_t length = 0;
-    void* bytes = mdb_ole_read_full(mdb, column, &length);
+    std::string value;
+    std::size_t read = mdb_ole_read(mdb, column, header.data(), chunk.size());
+    for (unsigned long chunks = 1; read > 0; ++chunks) {
+      if (value.size() + read > length || chunks > file->pages) Damaged();
+      value.append(chunk.data(), read);
+      if (!chained || column->cur_blob_pg_row == 0) break;
+      CheckLongValueRow(column->cur_blob_pg_row, true);
+      read = mdb_ole_read_next(mdb, column, header.data());
+    }
     column->bind_ptr = nullptr;
-    std::string value(static_cast<const char*>(bytes), length);
-    std::free(bytes);
     return value;
   }
 
   Variant Value(MdbColumn* column, const MdbField& field) {
     if (column->col_type == MDB_BOOL) return field.is_null ? 0.0 : 1.0;
     if (field.is_null) return {};
+    // Every value lies within its row.
+    if (field.siz < 0 || field.start < row_start ||
+        field.start + field.siz > row_start + row_size) {
+      Damaged();
+    }
     const unsigned char* bytes = mdb->pg_buf + field.start;
     int size = field.siz;
     auto need = [&](int bytes_needed) {
@@ -234,6 +467,11 @@ struct AccessTable::Cursor {
       case MDB_NUMERIC: {
         // libmdb's decimal text has its own digits and a '.' whatever the locale.
         need(17);
+        constexpr int kMaxPrecision = 28;
+        if (column->col_prec < 1 || column->col_prec > kMaxPrecision || column->col_scale < 0 ||
+            column->col_scale > column->col_prec) {
+          Damaged();
+        }
         char* text = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
         double value = 0;
         std::from_chars(text, text + std::strlen(text), value);
@@ -265,17 +503,30 @@ struct AccessTable::Cursor {
 };
 
 AccessTable::AccessTable(const AccessFile& file, const std::string& name)
+    : AccessTable(file, [&] {
+        const auto& names = file.TableNames();
+        const auto found = std::ranges::find(names, name);
+        if (found == names.end()) throw DataError(TableNotFoundMessage(name));
+        // The catalog's own entry comes first.
+        return static_cast<std::size_t>(found - names.begin()) + 1;
+      }()) {}
+
+AccessTable::AccessTable(const AccessFile& file, std::size_t entry)
     : cursor_(std::make_unique<Cursor>()) {
-  cursor_->mdb = file.handle_->mdb;
-  cursor_->name = name;
-  std::string table_name = name;
-  cursor_->table = mdb_read_table_by_name(cursor_->mdb, table_name.data(), MDB_TABLE);
-  if (!cursor_->table || !mdb_read_columns(cursor_->table)) {
-    throw DataError("Could not find table '" + name + "'.");
+  const AccessFile::Handle& handle = *file.handle_;
+  cursor_->file = &handle;
+  cursor_->mdb = handle.mdb;
+  MdbCatalogEntry* catalog_entry = handle.entries.at(entry).get();
+  handle.CheckDefinition(catalog_entry->table_pg);
+  cursor_->table = mdb_read_table(catalog_entry);
+  if (!cursor_->table || !mdb_read_columns(cursor_->table) ||
+      cursor_->table->columns->len != cursor_->table->num_cols ||
+      cursor_->table->num_cols > MDB_MAX_COLS) {
+    handle.Damaged();
   }
-  mdb_rewind_table(cursor_->table);
   for (unsigned i = 0; i < cursor_->table->num_cols; ++i) {
     MdbColumn* column = cursor_->Column(i);
+    if (column->col_num < 0 || column->col_num >= MDB_MAX_COLS) handle.Damaged();
     columns_.push_back({column->name, KindOf(column->col_type)});
   }
 }
@@ -283,18 +534,8 @@ AccessTable::AccessTable(const AccessFile& file, const std::string& name)
 AccessTable::~AccessTable() = default;
 
 bool AccessTable::Next(std::vector<Variant>& row) {
+  if (!cursor_->NextRow()) return false;
   MdbTableDef* table = cursor_->table;
-  MdbHandle* mdb = cursor_->mdb;
-  if (!mdb_fetch_row(table)) return false;
-  // libmdb has just read the row (cur_row - 1 of the page in pg_buf) but hands out only its
-  // text forms, in which an empty text and null look alike: crack it again for the null mask
-  // and the raw bytes.
-  int start = 0;
-  std::size_t size = 0;
-  if (mdb_find_row(mdb, table->cur_row - 1, &start, &size)) cursor_->Damaged();
-  constexpr int kOffsetMask = 0x1fff;  // the high bits of a row offset are flags
-  int count = mdb_crack_row(table, start & kOffsetMask, size, cursor_->fields.data());
-  if (count < 0) cursor_->Damaged();
   row.assign(table->num_cols, Variant());
   for (unsigned i = 0; i < table->num_cols; ++i) {
     const MdbField& field = cursor_->fields[i];

@@ -2,6 +2,13 @@
 // value from the rows' own bytes: numbers from their raw little-endian form (never through
 // libmdb's locale-dependent number text), null told apart from an empty text by the row's
 // null mask.
+//
+// The file is outside input and may be damaged. libmdb trusts what it reads, so everything it
+// is about to follow is checked first: the catalog is read here as a table (libmdb's own
+// catalog reader parses property blocks without bounds), a table's definition, usage map and
+// data pages are checked against the file before libmdb sees them, its pages are walked here,
+// and every row, field and long-value chunk is checked against its page. A page that cannot
+// be read ends nothing quietly: the table fails.
 #pragma once
 
 #include <memory>
@@ -29,8 +36,9 @@ struct AccessColumn {
 
 class AccessFile {
  public:
-  // Opens `path` read-only; DataError when it is missing or not an Access database.
-  explicit AccessFile(const std::string& path);
+  // Opens `path` read-only; DataError when it is missing, not an Access database or damaged.
+  // Messages name the file as `shown_name`.
+  AccessFile(const std::string& path, const std::string& shown_name);
   ~AccessFile();
   AccessFile(const AccessFile&) = delete;
   AccessFile& operator=(const AccessFile&) = delete;
@@ -49,7 +57,8 @@ class AccessFile {
 // (libmdb keeps the current page in the file's handle).
 class AccessTable {
  public:
-  // `name` exactly as TableNames gives it; DataError when there is no such table.
+  // `name` exactly as TableNames gives it; DataError when there is no such table or its
+  // definition is damaged.
   AccessTable(const AccessFile& file, const std::string& name);
   ~AccessTable();
   AccessTable(const AccessTable&) = delete;
@@ -59,11 +68,14 @@ class AccessTable {
   const std::vector<AccessColumn>& Columns() const { return columns_; }
 
   // Reads the next row, in the order the file holds them, into `row` (one value per column);
-  // false after the last.
+  // false after the last. DataError when a page, row or value is damaged or cannot be read.
   bool Next(std::vector<Variant>& row);
 
  private:
+  friend class AccessFile;
   struct Cursor;
+  // The table of the file's catalog entry `entry` (the catalog itself is entry 0).
+  AccessTable(const AccessFile& file, std::size_t entry);
   std::unique_ptr<Cursor> cursor_;
   std::vector<AccessColumn> columns_;
 };

@@ -20,9 +20,9 @@ void DataControl::Refresh() {
   const std::optional<std::string> host = platform::HostPath(database_name_);
   std::error_code unreadable;
   if (!host || !std::filesystem::is_regular_file(*host, unreadable)) {
-    throw DataError("Could not find file '" + database_name_ + "'.");
+    throw DataError(FileNotFoundMessage(database_name_));
   }
-  database_ = Database::Open(*host);
+  database_ = Database::Open(*host, database_name_);
   recordset_ = database_->Run(record_source_, parameters_);
 }
 

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <iterator>
 #include <string_view>
 
 #include "viewer/shell/data/names.h"
@@ -52,7 +54,7 @@ void Bind(sqlite3_stmt* statement, int index, const Variant& value) {
     result = sqlite3_bind_null(statement, index);
   }
   if (result != SQLITE_OK) {
-    throw DataError(std::string("Could not pass a value: ") + sqlite3_errstr(result) + ".");
+    throw DataError(std::string("No se pudo pasar un valor: ") + sqlite3_errstr(result) + ".");
   }
 }
 
@@ -176,6 +178,30 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// A record source of one name, bare or in brackets, with nothing else: meant as a table.
+bool IsBareName(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    return text.substr(1, text.size() - 2).find_first_of("[]") == std::string_view::npos;
+  }
+  return !text.empty() && std::ranges::all_of(text, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  });
+}
+
+std::string Unbracketed(std::string_view name) {
+  if (name.size() >= 2 && name.front() == '[') name = name.substr(1, name.size() - 2);
+  return std::string(name);
+}
+
+constexpr char kNotASelect[] =
+    "El origen de registros debe ser un nombre de tabla o una sola instrucción SELECT.";
+constexpr char kNoSuchTable[] = "no such table: ";
+
+std::string SourceErrorMessage(const std::string& source, const std::string& error) {
+  return "Error en el origen de registros '" + source + "': " + error + ".";
+}
+
 std::map<std::string, std::weak_ptr<Database>>& OpenDatabases() {
   static std::map<std::string, std::weak_ptr<Database>> databases;
   return databases;
@@ -188,32 +214,33 @@ bool Database::Stamp::operator==(const Stamp& other) const {
          modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-Database::Stamp Database::StampOf(const std::string& path) {
+Database::Stamp Database::StampOf(const std::string& path, const std::string& shown_name) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw DataError("Could not find file '" + path + "'.");
+    throw DataError(FileNotFoundMessage(shown_name));
   }
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-std::shared_ptr<Database> Database::Open(const std::string& path) {
-  Stamp stamp = StampOf(path);
+std::shared_ptr<Database> Database::Open(const std::string& path, const std::string& shown_name) {
+  Stamp stamp = StampOf(path, shown_name);
   auto& databases = OpenDatabases();
   std::erase_if(databases, [](const auto& entry) { return entry.second.expired(); });
   if (auto it = databases.find(path); it != databases.end()) {
     std::shared_ptr<Database> database = it->second.lock();
     if (database->stamp_ == stamp) return database;
   }
-  std::shared_ptr<Database> database(new Database(path, stamp));
+  std::shared_ptr<Database> database(new Database(path, shown_name, stamp));
   databases[path] = database;
   return database;
 }
 
-Database::Database(const std::string& path, Stamp stamp) : file_(path), stamp_(stamp) {
+Database::Database(const std::string& path, const std::string& shown_name, Stamp stamp)
+    : file_(path, shown_name), stamp_(stamp) {
   if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     sqlite3_close(db_);
-    throw DataError("Out of memory.");
+    throw DataError("Memoria insuficiente.");
   }
   sqlite3_create_collation_v2(db_, "FOLDCASE", SQLITE_UTF8, nullptr, CompareFoldingCase, nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValue);
@@ -232,7 +259,7 @@ void Database::Execute(const std::string& sql) {
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : "unknown error";
     sqlite3_free(error);
-    throw DataError("Could not copy a table: " + message + ".");
+    throw DataError("No se pudo copiar una tabla: " + message + ".");
   }
 }
 
@@ -251,7 +278,7 @@ void Database::CopyTable(const std::string& name) {
     Statement statement;
     if (sqlite3_prepare_v2(db_, (insert + ")").c_str(), -1, &statement.handle, nullptr) !=
         SQLITE_OK) {
-      throw DataError("Could not copy table '" + name + "': " + sqlite3_errmsg(db_) + ".");
+      throw DataError("No se pudo copiar la tabla '" + name + "': " + sqlite3_errmsg(db_) + ".");
     }
     std::vector<Variant> row;
     while (table.Next(row)) {
@@ -259,7 +286,7 @@ void Database::CopyTable(const std::string& name) {
         Bind(statement.handle, static_cast<int>(i) + 1, row[i]);
       }
       if (sqlite3_step(statement.handle) != SQLITE_DONE) {
-        throw DataError("Could not copy table '" + name + "': " + sqlite3_errmsg(db_) + ".");
+        throw DataError("No se pudo copiar la tabla '" + name + "': " + sqlite3_errmsg(db_) + ".");
       }
       sqlite3_reset(statement.handle);
     }
@@ -277,6 +304,9 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
   if (auto table = tables_.find(FoldName(Trimmed(source))); table != tables_.end()) {
     statement_text = "SELECT * FROM " + QuoteName(table->second);
     names.push_back(table->second);
+  } else if (IsBareName(Trimmed(source))) {
+    // One word that names no table of the file: a table that is missing, not a statement.
+    throw DataError(TableNotFoundMessage(Unbracketed(Trimmed(source))));
   } else {
     names = NamesIn(source);
   }
@@ -297,19 +327,23 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
   sqlite3_set_authorizer(db_, AuthorizeReading, nullptr);
   int prepared = sqlite3_prepare_v2(db_, statement_text.c_str(), -1, &statement.handle, &tail);
   sqlite3_set_authorizer(db_, nullptr, nullptr);
-  if (prepared == SQLITE_AUTH) {
-    throw DataError("A record source is a table name or one select statement.");
+  if (prepared == SQLITE_AUTH || (prepared == SQLITE_OK && (!statement.handle || !IsBlank(tail)))) {
+    throw DataError(kNotASelect);
   }
   if (prepared != SQLITE_OK) {
-    throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");
+    const std::string error = sqlite3_errmsg(db_);
+    if (error.starts_with(kNoSuchTable)) {
+      throw DataError(TableNotFoundMessage(error.substr(std::size(kNoSuchTable) - 1)));
+    }
+    throw DataError(SourceErrorMessage(source, error));
   }
-  if (!statement.handle || !IsBlank(tail) || !IsQuery(statement_text) ||
-      !sqlite3_stmt_readonly(statement.handle) || sqlite3_column_count(statement.handle) == 0) {
-    throw DataError("A record source is a table name or one select statement.");
+  if (!IsQuery(statement_text) || !sqlite3_stmt_readonly(statement.handle) ||
+      sqlite3_column_count(statement.handle) == 0) {
+    throw DataError(kNotASelect);
   }
   int expected = sqlite3_bind_parameter_count(statement.handle);
   if (static_cast<std::size_t>(expected) != parameters.size()) {
-    throw DataError("The record source takes " + std::to_string(expected) + " values, not " +
+    throw DataError("El origen de registros espera " + std::to_string(expected) + " valores, no " +
                     std::to_string(parameters.size()) + ".");
   }
   for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -351,9 +385,7 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
     throw DataError("The record source '" + source + "' ran longer than " +
                     std::to_string(kLongestRun.count()) + " seconds.");
   }
-  if (step != SQLITE_DONE) {
-    throw DataError("Error in record source '" + source + "': " + sqlite3_errmsg(db_) + ".");
-  }
+  if (step != SQLITE_DONE) throw DataError(SourceErrorMessage(source, sqlite3_errmsg(db_)));
   return Recordset(std::move(column_names), std::move(rows));
 }
 

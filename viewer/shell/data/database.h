@@ -25,8 +25,9 @@ class Database {
  public:
   // The database of the file at `path`, shared by every caller that names the same path while
   // the file stays unchanged (same inode, size and modification time); read anew once it has
-  // changed. DataError when the file is missing or is no Access database.
-  static std::shared_ptr<Database> Open(const std::string& path);
+  // changed. DataError when the file is missing, is no Access database or is damaged; messages
+  // name the file as `shown_name`.
+  static std::shared_ptr<Database> Open(const std::string& path, const std::string& shown_name);
 
   ~Database();
   Database(const Database&) = delete;
@@ -34,7 +35,8 @@ class Database {
 
   // Runs a record source: a table name of the file (any case) or one select statement whose
   // ? placeholders take `parameters` in order, always as bound values. DataError when the
-  // statement fails, is not a select, or the number of values does not match.
+  // statement fails, is not a select, names a table the file lacks, or the number of values
+  // does not match.
   Recordset Run(const std::string& source, const std::vector<Variant>& parameters);
 
  private:
@@ -45,9 +47,9 @@ class Database {
     timespec modified;
     bool operator==(const Stamp& other) const;
   };
-  static Stamp StampOf(const std::string& path);
+  static Stamp StampOf(const std::string& path, const std::string& shown_name);
 
-  Database(const std::string& path, Stamp stamp);
+  Database(const std::string& path, const std::string& shown_name, Stamp stamp);
   void CopyTable(const std::string& name);
   void Execute(const std::string& sql);
 

@@ -12,12 +12,12 @@ Recordset::Recordset(std::vector<std::string> names, std::vector<std::vector<Var
 }
 
 void Recordset::MoveNext() {
-  if (Eof()) throw DataError("No current record.");
+  if (Eof()) throw DataError("No hay registro activo.");
   ++position_;
 }
 
 const std::vector<Variant>& Recordset::CurrentRow() const {
-  if (Eof()) throw DataError("No current record.");
+  if (Eof()) throw DataError("No hay registro activo.");
   return rows_[position_];
 }
 
@@ -27,12 +27,12 @@ Field Recordset::Fields(std::string_view name) const {
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (folded_names_[i] == folded) return Field(names_[i], row[i]);
   }
-  throw DataError("Item not found in this collection.");
+  throw DataError("Elemento no encontrado en esta colección.");
 }
 
 Field Recordset::FieldAt(std::size_t index) const {
   const std::vector<Variant>& row = CurrentRow();
-  if (index >= names_.size()) throw DataError("Item not found in this collection.");
+  if (index >= names_.size()) throw DataError("Elemento no encontrado en esta colección.");
   return Field(names_[index], row[index]);
 }
 

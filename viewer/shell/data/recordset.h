@@ -30,11 +30,12 @@ class Recordset {
   // True when there are no records or the position has moved past the last one.
   bool Eof() const { return position_ >= rows_.size(); }
 
-  // Makes the next record current; DataError "No current record." when already past the end.
+  // Makes the next record current; DataError "No hay registro activo." when already past the end.
   void MoveNext();
 
   // The column `name` of the current record, the name compared without regard to case;
-  // DataError "No current record." past the end, "Item not found in this collection." for a
+  // DataError "No hay registro activo." past the end, "Elemento no encontrado en esta
+  // colección." for a
   // name that is no column.
   Field Fields(std::string_view name) const;
 
