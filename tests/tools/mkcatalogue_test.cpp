@@ -541,24 +541,26 @@ TEST_F(WrittenFiles, DumpRunsAnyStatementOfAnyAccessFile) {
                            "FISSA,,FISSA Fabrica Inter. Salchichas S.A.\n"))
       << dump.out;
   // Only one query runs, and only within bounds of size and time.
+  const std::string kNotASelect =
+      "El origen de registros debe ser un nombre de tabla o una sola instrucción SELECT.";
   const fs::path written = folder_ / "copy.db";
   struct Case {
     std::string statement;
     std::string message;
   } cases[] = {
-      {"Delete from Customers", "A record source is a table name or one select statement."},
-      {"VACUUM INTO '" + written.string() + "'",
-       "A record source is a table name or one select statement."},
-      {"Select 1; Select 2", "A record source is a table name or one select statement."},
+      {"Delete from Customers", kNotASelect},
+      {"VACUUM INTO '" + written.string() + "'", kNotASelect},
+      {"Select 1; Select 2", kNotASelect},
       {"Select randomblob(1000000000)",
-       "Error in record source 'Select randomblob(1000000000)': string or blob too big."},
+       "Error en el origen de registros 'Select randomblob(1000000000)': string or blob too "
+       "big."},
       {"With recursive n(i) as (select 1 union all select i + 1 from n) select zeroblob(1000000) "
        "from n",
-       "The record source 'With recursive n(i) as (select 1 union all select i + 1 from n) "
-       "select zeroblob(1000000) from n' gives more than 512 MB of records."},
+       "El origen de registros 'With recursive n(i) as (select 1 union all select i + 1 from "
+       "n) select zeroblob(1000000) from n' da más de 512 MB de registros."},
       {"With recursive n(i) as (select 1 union all select i + 1 from n) select count(*) from n",
-       "The record source 'With recursive n(i) as (select 1 union all select i + 1 from n) "
-       "select count(*) from n' ran longer than 5 seconds."},
+       "El origen de registros 'With recursive n(i) as (select 1 union all select i + 1 from "
+       "n) select count(*) from n' tardó más de 5 segundos."},
   };
   for (const Case& c : cases) {
     Result failed = Mkcatalogue({"dump", corpus.string(), "--sql", c.statement});

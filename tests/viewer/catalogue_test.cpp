@@ -3,8 +3,10 @@
 // written with mkcatalogue's Jet4 writer and photographs drawn here.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -495,12 +497,26 @@ TEST_F(CatalogueScreenTest, ReturningToTheScreenRebuildsAndCollapsesTheTree) {
       << "activation resets only the tree, the introduction and the photograph";
 }
 
-TEST_F(CatalogueScreenTest, MissingDatabaseIsReportedAndTheTreeHoldsItsRoot) {
+// A file that cannot be read is reported once, in Spanish and under the program's caption: not
+// again by the activation that follows the load, nor by later ones while it stays unreadable.
+// A table that is missing is named.
+TEST_F(CatalogueScreenTest, MissingDatabaseIsReportedOnceAndTheTreeHoldsItsRoot) {
   form().Show();
-  ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_EQ(ui_.messages[0].text, "Could not find file 'C:\\Yesaria\\Moldbase.mdb'.");
+  form().Hide();
+  form().Show();
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "No se encuentra el archivo 'C:\\Yesaria\\Moldbase.mdb'.");
+  EXPECT_EQ(ui_.messages[0].caption, QCoreApplication::applicationName().toStdString());
   EXPECT_EQ(Keys(), std::vector<std::string>{"X"});
   EXPECT_TRUE(form().TreeView1.Visible());
+
+  form().Hide();
+  fs::copy_file(fs::path(std::getenv("YESARIA_CORPUS")) / "mdb" / "nwind.mdb",
+                data_ / "Moldbase.mdb");
+  form().Show();
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_NE(ui_.messages[1].text.find("tabla o consulta de entrada 'catalogo'"), std::string::npos)
+      << ui_.messages[1].text;
 }
 
 TEST_F(CatalogueScreenTest, ScreenshotWithAPieceShown) {

@@ -235,10 +235,12 @@ std::string Catalogue::PicturePath(int index) const {
   return module1_.DataFolder + "\\yesaria\\" + module1_.PictureNames.at(index);
 }
 
-// Refreshes a record source; a failure is shown to the visitor and leaves its record set empty.
+// Refreshes a record source; a failure is shown to the visitor (once while it lasts) and leaves
+// its record set empty.
 bool Catalogue::Refreshed(DataControl& data) {
   try {
     data.Refresh();
+    reported_.clear();
     return true;
   } catch (const DataError& error) {
     Report(error);
@@ -247,7 +249,9 @@ bool Catalogue::Refreshed(DataControl& data) {
 }
 
 void Catalogue::Report(const platform::Exception& error) {
-  runtime_.MsgBox(QString::fromStdString(error.Message()));
+  if (error.Message() == reported_) return;
+  reported_ = error.Message();
+  runtime_.MsgBox(QString::fromStdString(reported_));
 }
 
 }  // namespace viewer

@@ -58,6 +58,9 @@ class Catalogue : public QObject {
   forms::Runtime& runtime_;
   // The photographs folder, listed at each activation.
   std::optional<Photographs> photographs_;
+  // The data failure last shown, not shown again until a record source has read well: a file
+  // that cannot be read is reported once, not by every refresh that meets it.
+  std::string reported_;
 };
 
 }  // namespace viewer

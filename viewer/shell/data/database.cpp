@@ -377,13 +377,13 @@ Recordset Database::Run(const std::string& source, const std::vector<Variant>& p
       result_size += ValueSize(row.back());
     }
     if (result_size > kLargestResult) {
-      throw DataError("The record source '" + source + "' gives more than " +
-                      std::to_string(kLargestResult >> 20) + " MB of records.");
+      throw DataError("El origen de registros '" + source + "' da más de " +
+                      std::to_string(kLargestResult >> 20) + " MB de registros.");
     }
   }
   if (step == SQLITE_INTERRUPT) {
-    throw DataError("The record source '" + source + "' ran longer than " +
-                    std::to_string(kLongestRun.count()) + " seconds.");
+    throw DataError("El origen de registros '" + source + "' tardó más de " +
+                    std::to_string(kLongestRun.count()) + " segundos.");
   }
   if (step != SQLITE_DONE) throw DataError(SourceErrorMessage(source, sqlite3_errmsg(db_)));
   return Recordset(std::move(column_names), std::move(rows));
