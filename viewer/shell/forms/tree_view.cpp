@@ -1,11 +1,42 @@
 #include "viewer/shell/forms/tree_view.h"
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "viewer/shell/forms/mouse_pointer.h"
 
 namespace viewer::forms {
+
+namespace {
+
+// The tree's widget, which reports the items that keys select (arrows, Home, End, Space...) as
+// clicks report the items they hit.
+class KeyedTree : public QTreeWidget {
+ public:
+  explicit KeyedTree(std::function<void(QTreeWidgetItem*)> selected_by_key)
+      : selected_by_key_(std::move(selected_by_key)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QTreeWidgetItem* before = Selected();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem* after = Selected();
+    if (after && after != before) selected_by_key_(after);
+  }
+
+ private:
+  QTreeWidgetItem* Selected() const {
+    const QList<QTreeWidgetItem*> items = selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+  }
+
+  std::function<void(QTreeWidgetItem*)> selected_by_key_;
+};
+
+}  // namespace
 
 QString TreeNode::Text() const {
   return item_->text(0);
@@ -19,16 +50,26 @@ void TreeNode::SetExpanded(bool expanded) {
   item_->setExpanded(expanded);
 }
 
-TreeView::TreeView(QWidget* parent) : Control(parent, Kind::Windowed), tree_(new QTreeWidget) {
+// A node is chosen by a click on it or by a key that selects it; each item carries its node's
+// index in nodes_, so the node is found without a search. Titles are never cut: the column is
+// as wide as the longest, with a scroll bar when the tree is narrower, and each title is also
+// the tip of its node.
+TreeView::TreeView(QWidget* parent)
+    : Control(parent, Kind::Windowed),
+      tree_(new KeyedTree([this](QTreeWidgetItem* item) { Choose(item); })) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
-  // Each item carries its node's index in nodes_, so a click finds the node without a search.
-  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-    emit NodeClick(nodes_[item->data(0, Qt::UserRole).toLongLong()]);
-  });
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
+  tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(tree_, &QTreeWidget::itemClicked, this, &TreeView::Choose);
+}
+
+void TreeView::Choose(QTreeWidgetItem* item) {
+  emit NodeClick(nodes_[item->data(0, Qt::UserRole).toLongLong()]);
 }
 
 TreeNode& TreeView::Add(const QString& relative, const QString& key, const QString& text) {
@@ -43,6 +84,7 @@ TreeNode& TreeView::Add(const QString& relative, const QString& key, const QStri
   auto* item = new QTreeWidgetItem(QStringList{text});
   const auto index = static_cast<qsizetype>(nodes_.size());
   item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<qlonglong>(index)));
+  item->setToolTip(0, text);
   if (parent) {
     parent->addChild(item);
   } else {

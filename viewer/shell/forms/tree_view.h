@@ -56,9 +56,12 @@ class TreeView : public Control {
   void SetMousePointer(int pointer);
 
  signals:
+  // A node was chosen: clicked, or selected with the keyboard.
   void NodeClick(TreeNode& node);
 
  private:
+  void Choose(QTreeWidgetItem* item);
+
   QTreeWidget* tree_;
   std::deque<TreeNode> nodes_;  // in the order added; a deque keeps references valid
   QHash<QString, qsizetype> positions_;
