@@ -12,7 +12,9 @@ namespace viewer::forms {
 
 // The picture in the file `dos_path` (JPEG, or any format Qt reads), turned upright as the
 // camera's orientation tag says. An empty path gives an empty picture, and so does a file that
-// is missing or cannot be decoded: the screens go on without the picture.
+// is missing or cannot be decoded: the screens go on without the picture. A picture whose
+// header claims more than 100 million pixels, or whose decoding would take more than 192 MB,
+// counts as one that cannot be decoded.
 QImage LoadPicture(const std::string& dos_path);
 
 // A picture file measured before it is decoded: its natural size comes from its header alone,
