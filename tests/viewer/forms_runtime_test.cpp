@@ -2,9 +2,13 @@
 // labels, the rich-text box, the timer and the activation of screens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QImageWriter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -271,6 +275,55 @@ TEST(PictureTest, PictureFileMeasuresFirstAndDecodesAtTheSizeAsked) {
   EXPECT_EQ((std::array{box.Width(), box.Height()}), (std::array<float, 2>{0, 0}));
 }
 
+// A JPEG of `width` by `height` whose frame header then claims `claimed_width` by
+// `claimed_height`: a few hundred bytes that would make a decoder allocate for the claimed size.
+std::string JpegClaiming(int width, int height, bool progressive, int claimed_width,
+                         int claimed_height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(progressive);
+  writer.write(image);
+  std::string jpeg = bytes.toStdString();
+  const std::size_t frame = jpeg.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+  if (frame == std::string::npos) return {};
+  jpeg[frame + 5] = static_cast<char>(claimed_height >> 8);
+  jpeg[frame + 6] = static_cast<char>(claimed_height & 0xFF);
+  jpeg[frame + 7] = static_cast<char>(claimed_width >> 8);
+  jpeg[frame + 8] = static_cast<char>(claimed_width & 0xFF);
+  return jpeg;
+}
+
+// A photograph whose header claims more pixels than any camera makes, or a progressive one
+// whose decoding would buffer hundreds of megabytes, is left undecoded as a broken one is;
+// a small progressive one still decodes.
+TEST(PictureTest, PicturesClaimingTooMuchAreNotDecoded) {
+  TempDrives drives;
+  const auto c = drives.Map('C');
+  struct Case {
+    const char* name;
+    bool progressive;
+    int claimed_width, claimed_height;
+    bool decoded;
+  } cases[] = {
+      {"huge.jpg", false, 20000, 20000, false},
+      {"deep.jpg", true, 10000, 10000, false},
+      {"small.jpg", true, 64, 32, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string jpeg = JpegClaiming(64, 32, k.progressive, k.claimed_width, k.claimed_height);
+    ASSERT_FALSE(jpeg.empty());
+    WriteFile(c / "Fotos" / k.name, jpeg);
+    PictureFile picture("C:\\Fotos\\" + std::string(k.name));
+    EXPECT_EQ(picture.NaturalSize().isEmpty(), !k.decoded);
+    EXPECT_EQ(picture.Read(QSize(40, 20)).isNull(), !k.decoded);
+  }
+}
+
 TEST(PictureControlsTest, PictureBoxTakesNaturalSizeImageStretchesShapeIsAnOutline) {
   Runtime runtime;
   CountingForm form(runtime);
@@ -342,6 +395,39 @@ TEST(TreeViewTest, KeyedNodesInTheOrderAdded) {
   Click(*widget->viewport(), row.center());
   ASSERT_NE(clicked, nullptr);
   EXPECT_EQ(clicked->Key(), "07000");
+
+  // Keys that select another node choose it as a click does; keys that select nothing new
+  // (the right arrow opening a group) choose nothing.
+  struct Step {
+    Qt::Key key;
+    const char* chosen;  // nullptr: no node chosen
+  } steps[] = {{Qt::Key_Up, "X"},
+               {Qt::Key_Down, "07000"},
+               {Qt::Key_Right, nullptr},
+               {Qt::Key_Down, "07015"},
+               {Qt::Key_Home, "X"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    clicked = nullptr;
+    QTest::keyClick(widget, step.key);
+    if (step.chosen) {
+      ASSERT_NE(clicked, nullptr);
+      EXPECT_EQ(clicked->Key(), step.chosen);
+    } else {
+      EXPECT_EQ(clicked, nullptr);
+    }
+  }
+
+  // A title wider than the tree is shown whole, reached by scrolling, and is its node's tip.
+  const QString title = "Friso del Partenón con las Panateneas, lado norte, bloques I a XLVII";
+  tree.Add("07000", "07016", title);
+  widget->expandAll();
+  QTreeWidgetItem* item = widget->topLevelItem(0)->child(0)->child(1);
+  QApplication::processEvents();
+  EXPECT_GE(widget->header()->sectionSize(0), widget->fontMetrics().horizontalAdvance(title));
+  EXPECT_GT(widget->header()->sectionSize(0), widget->viewport()->width());
+  EXPECT_TRUE(widget->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(item->toolTip(0), title);
 
   tree.Clear();
   EXPECT_EQ(tree.Count(), 0);
