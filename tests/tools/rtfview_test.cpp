@@ -77,6 +77,35 @@ TEST(Rtfview, DrawsTheDocumentOnThePaleYellowBox) {
   }
 }
 
+// A document taller than a picture may be is drawn down to the cap, and rtfview says so.
+TEST(Rtfview, CutsAVeryLongDocumentAndSaysSo) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QByteArray rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 4000; ++i)
+    rtf += "Linea " + QByteArray::number(i) + "\\par\n";
+  rtf += "}";
+  const QString document = folder.filePath(QStringLiteral("long.rtf"));
+  QFile file(document);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(rtf);
+  file.close();
+  const QString png = folder.filePath(QStringLiteral("long.png"));
+  const Outcome run = Rtfview({document, QStringLiteral("--png"), png});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("the picture shows its first 32000")))
+      << run.err.toStdString();
+  const QImage image(png);
+  EXPECT_EQ(image.height(), 32000);
+  // Text runs down to the cut.
+  int dark = 0;
+  for (int y = image.height() - 100; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      dark += image.pixelColor(x, y).lightness() < 100;
+  }
+  EXPECT_GT(dark, 50);
+}
+
 TEST(Rtfview, ExplainsWhatIsWrong) {
   struct Case {
     QStringList arguments;

@@ -1,6 +1,7 @@
 // rtfview: shows what the viewer's rich-text box makes of an RTF document, for whoever
 // prepares a disc. "--text" prints the text as the box holds it; "--png" draws the document
-// as the presentation screen's box shows it, without a display.
+// as the presentation screen's box shows it, without a display (its first 32000 pixels of a
+// longer one).
 
 #include <QFont>
 #include <QGuiApplication>
@@ -25,6 +26,9 @@ namespace {
 constexpr int kBoxWidth = 649;
 constexpr int kBoxHeight = 481;
 constexpr int kMaxWidth = 10000;
+// A picture taller than this shows the document's beginning only (650 x 32000 pixels are
+// about 80 MB).
+constexpr int kMaxHeight = 32000;
 const QColor kPaleYellow(255, 255, 192);
 
 constexpr const char* kUsage =
@@ -76,12 +80,19 @@ void PrintText(const QTextDocument& document) {
 
 bool SavePicture(QTextDocument& document, int width, const QString& path) {
   document.setTextWidth(width);
-  const int height = std::max(kBoxHeight, static_cast<int>(std::ceil(document.size().height())));
+  const double full = std::ceil(document.size().height());
+  const int height = full > kMaxHeight ? kMaxHeight : std::max(kBoxHeight, static_cast<int>(full));
   QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return false;
   image.fill(kPaleYellow);
   QPainter painter(&image);
-  document.drawContents(&painter);
+  document.drawContents(&painter, QRectF(0, 0, width, height));
   painter.end();
+  if (full > kMaxHeight) {
+    std::fprintf(stderr,
+                 "rtfview: the document is %.0f pixels tall; the picture shows its first %d\n",
+                 full, kMaxHeight);
+  }
   return image.save(path, "PNG");
 }
 

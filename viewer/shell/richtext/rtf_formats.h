@@ -57,6 +57,7 @@ struct CharState {
 struct TabStop {
   int position = 0;  // twips from the left edge of the text
   QTextOption::TabType type = QTextOption::LeftTab;
+  bool operator==(const TabStop&) const = default;
 };
 
 // Paragraph properties, as in force when the paragraph ends.
@@ -73,6 +74,7 @@ struct ParaState {
   QTextOption::TabType nextTabType = QTextOption::LeftTab;
   int depth = 0;  // table nesting: 0 outside tables, 1 in a table, 2 in a nested one, ...
   bool pageBreakBefore = false;
+  bool operator==(const ParaState&) const = default;
 };
 
 // The cells of a table row as \trowd ... \cellx define them.

@@ -158,6 +158,7 @@ class RtfParser {
   void EmitUnicode(int32_t value);
   void EmitPicture(const QImage& image, QSizeF size);
   const QTextCharFormat& CurrentFormat();
+  const QTextBlockFormat& CurrentBlockFormat();
 
   // Structure.
   void EndParagraph();
@@ -172,8 +173,9 @@ class RtfParser {
 
   RtfTokenizer tokens_;
   std::vector<Group> groups_;
-  size_t ignoredGroups_ = 0;  // groups opened inside a skipped destination or past the limit
-  int unicodeSkipLeft_ = 0;   // fallback characters still to skip after \uN
+  size_t ignoredGroups_ = 0;    // groups opened inside a skipped destination
+  size_t flattenedGroups_ = 0;  // groups past the depth limit, read as part of the deepest one
+  int unicodeSkipLeft_ = 0;     // fallback characters still to skip after \uN
 
   DocumentTables tables_;
   Encoding documentCodePage_ = kDefaultCodePage;
@@ -181,8 +183,12 @@ class RtfParser {
   TextDecoder decoder_;
   std::string pendingBytes_;
 
-  std::optional<CharState> formatState_;  // the state that `format_` was made from
+  // The formats last made and the states they were made from: paragraphs in one state share
+  // one format (a format is a few hundred bytes; a document may hold a million paragraphs).
+  std::optional<CharState> formatState_;
   QTextCharFormat format_;
+  std::optional<ParaState> blockState_;
+  QTextBlockFormat blockFormat_;
 
   std::optional<PendingFont> pendingFont_;
   std::array<int, 3> pendingColor_{-1, -1, -1};
@@ -211,7 +217,9 @@ std::vector<Block> RtfParser::Read() {
       continue;
     }
     if (token.kind == RtfToken::Kind::GroupEnd) {
-      if (ignoredGroups_ == 0 && groups_.size() <= 2) break;  // the document's group ends
+      if (ignoredGroups_ == 0 && flattenedGroups_ == 0 && groups_.size() <= 2) {
+        break;  // the document's group ends
+      }
       OnGroupEnd();
       continue;
     }
@@ -238,14 +246,18 @@ std::vector<Block> RtfParser::Read() {
   }
   FlushBytes();
   if (pendingFont_) CommitFont();
-  return assembler_.Finish(ToBlockFormat(top().paragraph), CurrentFormat());
+  return assembler_.Finish(CurrentBlockFormat(), CurrentFormat());
 }
 
 void RtfParser::OnGroupStart() {
   unicodeSkipLeft_ = 0;
-  if (ignoredGroups_ > 0 || top().destination == Destination::Skip ||
-      groups_.size() >= kMaxGroupDepth) {
+  if (ignoredGroups_ > 0 || top().destination == Destination::Skip) {
     ++ignoredGroups_;
+    return;
+  }
+  if (groups_.size() >= kMaxGroupDepth) {
+    // Too deep to keep a state each: the text is kept, in the deepest group's state.
+    ++flattenedGroups_;
     return;
   }
   FlushBytes();
@@ -259,6 +271,10 @@ void RtfParser::OnGroupEnd() {
   unicodeSkipLeft_ = 0;
   if (ignoredGroups_ > 0) {
     --ignoredGroups_;
+    return;
+  }
+  if (flattenedGroups_ > 0) {
+    --flattenedGroups_;
     return;
   }
   FlushBytes();
@@ -732,10 +748,10 @@ void RtfParser::ApplyContentWord(Control control, const RtfToken&) {
       PageBreak();
       return;
     case Control::Cell:
-      assembler_.EndCell(ToBlockFormat(top().paragraph), CurrentFormat(), 1);
+      assembler_.EndCell(CurrentBlockFormat(), CurrentFormat(), 1);
       return;
     case Control::NestedCell:
-      assembler_.EndCell(ToBlockFormat(top().paragraph), CurrentFormat(), NestedLevel());
+      assembler_.EndCell(CurrentBlockFormat(), CurrentFormat(), NestedLevel());
       return;
     case Control::Row:
       assembler_.EndRow(rows_[1], 1);
@@ -965,6 +981,14 @@ const QTextCharFormat& RtfParser::CurrentFormat() {
   return format_;
 }
 
+const QTextBlockFormat& RtfParser::CurrentBlockFormat() {
+  if (!blockState_ || !(*blockState_ == top().paragraph)) {
+    blockState_ = top().paragraph;
+    blockFormat_ = ToBlockFormat(top().paragraph);
+  }
+  return blockFormat_;
+}
+
 // ---- structure ----
 
 int RtfParser::NestedLevel() const {
@@ -977,7 +1001,7 @@ void RtfParser::EndParagraph() {
     paragraph.pageBreakBefore = true;
     pageBreakPending_ = false;
   }
-  assembler_.EndParagraph(ToBlockFormat(paragraph), CurrentFormat(),
+  assembler_.EndParagraph(CurrentBlockFormat(), CurrentFormat(),
                           std::min(paragraph.depth, kMaxTableDepth));
 }
 
