@@ -2,13 +2,16 @@
 // 30 KB (the largest first), two contenders fill a QTextDocument and lay it out 649 pixels wide,
 // the presentation screen's box: ours reads the RTF; Qt reads the same document as HTML (made
 // once from what we read, with the pictures as PNG data URLs, so that both decode pictures).
-// At the end each document's time is given as a ratio to Qt's.
+// At the end each document's time is given as a ratio to Qt's. First, 4 MB of empty paragraphs
+// are read once, for the reader's time and peak memory on a hostile document.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -115,6 +118,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, std::pair<double, double>>> times_;
 };
 
+// 4 MB of empty paragraphs read once, before anything else has grown the process: the time and
+// how far the reader took the peak memory above what it was.
+void ReportEmptyParagraphs() {
+  QByteArray rtf = "{\\rtf1\\ansi ";
+  rtf += QByteArray("\\par").repeated(1'000'000);
+  rtf += "}";
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  QElapsedTimer timer;
+  timer.start();
+  {
+    QTextDocument document;
+    PrepareBox(document);
+    viewer::richtext::ReadRtf(rtf, document);
+  }
+  const qint64 elapsed = timer.elapsed();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  std::printf(
+      "4 MB of \\par: read in %lld ms, peak memory %.1f MB above the start (%.1f B per "
+      "input byte)\n",
+      static_cast<long long>(elapsed), (after.ru_maxrss - before.ru_maxrss) / 1024.0,
+      (after.ru_maxrss - before.ru_maxrss) * 1024.0 / rtf.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +174,7 @@ int main(int argc, char** argv) {
                  folder.path().toLocal8Bit().constData());
     return 1;
   }
+  ReportEmptyParagraphs();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

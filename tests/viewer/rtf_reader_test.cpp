@@ -536,6 +536,18 @@ TEST(RtfReader, TablesTakeRowsCellsAndWidths) {
   EXPECT_EQ(DocumentText(*document), u"before\na\nb\nc\nd\ne\nf\nafter\n"_s);
 }
 
+// A document of nothing but paragraph marks keeps every paragraph (its memory is measured in
+// bench/rtf_bench.cpp).
+TEST(RtfReader, ManyEmptyParagraphsAreKept) {
+  QByteArray rtf = "{\\rtf1\\ansi ";
+  for (int i = 0; i < 20000; ++i)
+    rtf += "\\par";
+  rtf += " last}";
+  const auto document = Read(rtf);
+  EXPECT_EQ(document->blockCount(), 20001);
+  EXPECT_EQ(document->lastBlock().text(), u"last"_s);
+}
+
 TEST(RtfReader, DamagedInputGivesWhatCameBefore) {
   const QByteArray deep(100000, '{');
   struct Case {
@@ -555,6 +567,8 @@ TEST(RtfReader, DamagedInputGivesWhatCameBefore) {
       {"{\\rtf1 kept\\intbl\\itap999 x\\nestcell\\nestrow\\cell\\row}", "keptx"},
       {"{\\rtf1 " + QByteArray(5000, 'a').replace("a", "\\cell") + "\\row}", ""},
       {"{\\rtf1 \\trowd" + QByteArray(3000, 'a').replace("a", "\\cellx-5") + " x\\cell\\row}", "x"},
+      {"{\\rtf1 kept" + QByteArray(300, '{') + " deeper" + QByteArray(300, '}') + " after}",
+       "kept deeper after"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf.left(60).toStdString());

@@ -159,8 +159,13 @@ class Writer {
 }  // namespace
 
 void WriteDocument(const std::vector<Block>& blocks, QTextDocument& document) {
+  // One edit for the whole document: outside an edit, every inserted block would be laid out
+  // at once to place the cursor (a few hundred bytes each, and the time to shape them).
+  QTextCursor edit(&document);
+  edit.beginEditBlock();
   Writer writer(document);
   writer.WriteBlocks(blocks);
+  edit.endEditBlock();
 }
 
 }  // namespace viewer::richtext
