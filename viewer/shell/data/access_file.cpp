@@ -237,7 +237,7 @@ struct AccessFile::Handle {
 
 AccessFile::AccessFile(const std::string& path, const std::string& shown_name)
     : handle_(std::make_unique<Handle>()) {
-  handle_->shown_name = shown_name;
+  handle_->shown_name = shown_name.empty() ? path : shown_name;
   // libmdb only warns on stderr when it cannot open a file; look first so that the message
   // names the actual fault.
   struct stat status {};

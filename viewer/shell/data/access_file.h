@@ -37,8 +37,8 @@ struct AccessColumn {
 class AccessFile {
  public:
   // Opens `path` read-only; DataError when it is missing, not an Access database or damaged.
-  // Messages name the file as `shown_name`.
-  AccessFile(const std::string& path, const std::string& shown_name);
+  // Messages name the file as `shown_name` (the data controls give its DOS path), else by `path`.
+  explicit AccessFile(const std::string& path, const std::string& shown_name = {});
   ~AccessFile();
   AccessFile(const AccessFile&) = delete;
   AccessFile& operator=(const AccessFile&) = delete;
