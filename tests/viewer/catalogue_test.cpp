@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "platform/user_interface.h"
 #include "tests/viewer/viewer_test_support.h"
 #include "tools/mkcatalogue/catalogue.h"
+#include "tools/mkcatalogue/jet4_writer.h"
 #include "viewer/catalogue/captions.h"
 #include "viewer/catalogue/frame_fit.h"
 #include "viewer/catalogue/node_key.h"
@@ -511,8 +511,8 @@ TEST_F(CatalogueScreenTest, MissingDatabaseIsReportedOnceAndTheTreeHoldsItsRoot)
   EXPECT_TRUE(form().TreeView1.Visible());
 
   form().Hide();
-  fs::copy_file(fs::path(std::getenv("YESARIA_CORPUS")) / "mdb" / "nwind.mdb",
-                data_ / "Moldbase.mdb");
+  WriteFile(data_ / "Moldbase.mdb",
+            tools::jet4::WriteDatabase({tools::CatalogueTables()[1]}, 45000));
   form().Show();
   ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_NE(ui_.messages[1].text.find("tabla o consulta de entrada 'catalogo'"), std::string::npos)
