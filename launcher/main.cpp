@@ -7,10 +7,9 @@
 #include <string>
 
 #include "launcher/application.h"
-#include "launcher/class_library.h"
 #include "launcher/main_form.h"
 #include "launcher/splash.h"
-#include "platform/process.h"
+#include "launcher/start_up.h"
 #include "platform/qt/qt_user_interface.h"
 #include "platform/user_interface.h"
 
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     qt.emplace(argc, argv);
     message_boxes.emplace();
   }
-  const std::string name = launcher::ExtractFileName(platform::ParamStr(0));
+  const std::string name = launcher::LauncherFileName();
   Application.Title = name.substr(0, name.rfind('.'));
   if (!SomethingAppended("/proc/self/exe")) {
     platform::Ui().ShowMessage(

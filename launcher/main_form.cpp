@@ -57,11 +57,13 @@ TForm1::TForm1() {
 
 // The semaphore's handle lives as long as the form, as the process's handles do.
 TForm1::~TForm1() {
+  Application.OnException = nullptr;
   if (SemHandle != nullptr) platform::CloseHandle(SemHandle);
 }
 
 void TForm1::FormCreate() {
   TakeSemaphore();
+  ModulePath = OwnPath();
   std::vector<std::string> arguments;
   for (int i = 1; i <= platform::ParamCount(); ++i)
     arguments.push_back(platform::ParamStr(i));
@@ -78,20 +80,34 @@ void TForm1::FormCreate() {
 // Launchers of one file name work one after the other: a second one waits here, before it
 // touches anything, until the first one's pass releases the semaphore. The lock under the
 // semaphore dies with its holder, so a launcher that was killed blocks no one.
+// A semaphore that cannot be made (its lock folder is someone else's, or open to others) is an
+// error: going on without it would let two launchers work in one folder at once.
 void TForm1::TakeSemaphore() {
-  SemHandle = platform::CreateSemaphoreA(0, 1, SemaphoreName(platform::ParamStr(0)));
-  if (SemHandle != nullptr && platform::GetLastError() == platform::ERROR_ALREADY_EXISTS)
+  const std::string name = SemaphoreName(LauncherFileName());
+  SemHandle = platform::CreateSemaphoreA(0, 1, name);
+  if (SemHandle == nullptr)
+    throw ELauncherError("Cannot create the semaphore " + name + " in " +
+                         platform::SemaphoreFolder() + ": " +
+                         platform::SystemMessage(platform::GetLastError()));
+  if (platform::GetLastError() == platform::ERROR_ALREADY_EXISTS)
     platform::WaitForSingleObject(SemHandle, platform::INFINITE);
+}
+
+// The launcher's own DOS path. A malformed drive table raises its own error here.
+std::string TForm1::OwnPath() {
+  std::string path = platform::GetModuleFileNameA();
+  if (path.empty())
+    throw ELauncherError("No drive holds the launcher's file " + platform::ModuleHostPath());
+  return path;
 }
 
 // The launcher's own folder; the temporary folder when told "USETEMP" or when the launcher
 // runs from a CD-ROM or removable drive, which then also passes " /CDROM=" and its folder on.
 void TForm1::ChooseWorkDir() {
-  const std::string own_path = platform::ParamStr(0);
-  const std::string own_folder = ExtractFilePath(own_path);
+  const std::string own_folder = ExtractFilePath(ModulePath);
   WorkDir = IncludeTrailingBackslash(own_folder);
   if (RemoveUseTemp(Params)) WorkDir = TemporaryWorkDir(own_folder);
-  const unsigned type = platform::GetDriveType(platform::ExtractFileDrive(own_path) + "\\");
+  const unsigned type = platform::GetDriveType(platform::ExtractFileDrive(ModulePath) + "\\");
   if (type == platform::DRIVE_CDROM || type == platform::DRIVE_REMOVABLE) {
     WorkDir = TemporaryWorkDir(own_folder);
     Params += " /CDROM=" + own_folder;
@@ -127,7 +143,6 @@ void TForm1::ExtractZippedFile() {
     ArchiveCopyFailed = true;
     return;
   }
-  ModulePath = platform::GetModuleFileNameA();
   platform::TFileStream source(ModulePath, platform::fmOpenRead | platform::fmShareDenyWrite);
   platform::TFileStream target(scratch, platform::fmCreate);
   CopyWhole(source, target, buffer.get());

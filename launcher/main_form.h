@@ -57,7 +57,7 @@ class TForm1 : public TForm {
   std::string Params;   // the arguments passed on, each after a blank; may gain " /CDROM=..."
   platform::HANDLE SemHandle = nullptr;  // the single-instance semaphore; null when not created
   bool ArchiveCopyFailed = false;        // the scratch copy could not even be started
-  std::string ModulePath;                // the launcher's own file
+  std::string ModulePath;                // the launcher's own file, as a DOS path
 
   // Installation state.
   std::vector<std::string> ComponentList;  // the lines of clist.dat
@@ -92,6 +92,7 @@ class TForm1 : public TForm {
 
   // Start-up steps.
   void TakeSemaphore();
+  std::string OwnPath();
   void ChooseWorkDir();
   std::string TemporaryWorkDir(const std::string& own_folder);
   void PrepareUnzipper();

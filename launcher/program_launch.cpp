@@ -92,7 +92,7 @@ void TForm1::StartAuxiliaryProgram() {
   const std::string installed = SystemDir + "\\" + kAuxiliaryProgram;
   platform::CopyFileA(WorkDir + kAuxiliaryProgram, installed, false);
   DeleteFile(WorkDir + kAuxiliaryProgram);
-  RunProgram(installed, false, "\"" + installed + "\" " + platform::ParamStr(0), SW_SHOWNORMAL);
+  RunProgram(installed, false, "\"" + installed + "\" " + ModulePath, SW_SHOWNORMAL);
 }
 
 // The viewer gets the launcher's arguments; its extension does not matter, as its path is

@@ -1,11 +1,17 @@
 #include "launcher/start_up.h"
 
 #include "launcher/class_library.h"
+#include "platform/process.h"
 
 namespace launcher {
 
-std::string SemaphoreName(std::string_view module_path) {
-  return ExtractFileName(UpperCase(module_path)).substr(0, 255);
+std::string LauncherFileName() {
+  const std::string path = platform::ModuleHostPath();
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string SemaphoreName(std::string_view file_name) {
+  return UpperCase(file_name).substr(0, 255);
 }
 
 std::string JoinParams(const std::vector<std::string>& arguments) {

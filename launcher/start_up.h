@@ -8,9 +8,14 @@
 
 namespace launcher {
 
-// The name of the single-instance semaphore: the upper-cased file-name part of the launcher's
-// path, at most 255 characters (D:\Setup\Launch.exe gives LAUNCH.EXE).
-std::string SemaphoreName(std::string_view module_path);
+// The file name of the launcher's program file, as the host tells it: it needs no drive, so the
+// title and the semaphore have their names even when the drive table is bad or holds no drive
+// for the launcher.
+std::string LauncherFileName();
+
+// The name of the single-instance semaphore: the upper-cased file name of the launcher, at most
+// 255 characters (Launch.exe gives LAUNCH.EXE).
+std::string SemaphoreName(std::string_view file_name);
 
 // The arguments joined, each preceded by one blank; empty without arguments.
 std::string JoinParams(const std::vector<std::string>& arguments);

@@ -183,14 +183,20 @@ bool GetExitCodeProcess(HANDLE process, DWORD& exit_code) {
   return object->ExitCode(exit_code);
 }
 
-std::string GetModuleFileNameA() {
+std::string ModuleHostPath() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
     FailWithErrno(length < 0 ? errno : ENAMETOOLONG);
     return "";
   }
-  auto dos = DosPath(std::string(buffer, static_cast<std::size_t>(length)));
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string GetModuleFileNameA() {
+  const std::string host = ModuleHostPath();
+  if (host.empty()) return "";
+  auto dos = DosPath(host);
   if (!dos) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return "";

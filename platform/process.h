@@ -42,6 +42,10 @@ bool CreateProcessA(const std::string& application_name, const std::string& comm
 // STILL_ACTIVE while it runs; false for a handle that is not a process.
 bool GetExitCodeProcess(HANDLE process, DWORD& exit_code);
 
+// The running program's file as a host path; empty, with the last error set, when the system
+// does not tell it. It needs no drive table, so a program can name itself before it reads one.
+std::string ModuleHostPath();
+
 // The DOS path of the running program's file; empty, with ERROR_PATH_NOT_FOUND, when no drive
 // holds it.
 std::string GetModuleFileNameA();

@@ -46,18 +46,6 @@ std::string LockFileName(const std::string& name) {
   return file;
 }
 
-// The per-user folder of the lock files, created on first use. An existing folder must be
-// ours and closed to others, or another user could hold our semaphores.
-bool RuntimeFolder(std::string& folder) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    folder = std::string(runtime) + "/yesaria";
-  } else {
-    folder = "/tmp/yesaria-locks-" + std::to_string(getuid());
-  }
-  return MakePrivateFolder(folder);
-}
-
 class Semaphore : public KernelObject {
  public:
   explicit Semaphore(int lock_fd) : fd_(lock_fd) {}
@@ -116,13 +104,21 @@ class Semaphore : public KernelObject {
 
 }  // namespace
 
+std::string SemaphoreFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/yesaria";
+  return "/tmp/yesaria-locks-" + std::to_string(getuid());
+}
+
 HANDLE CreateSemaphoreA(long initial_count, long maximum_count, const std::string& name) {
   if (maximum_count != 1 || (initial_count != 0 && initial_count != 1) || name.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string folder;
-  if (!RuntimeFolder(folder)) return nullptr;
+  // An existing folder must be ours and closed to others, or another user could hold (or
+  // free) our semaphores.
+  const std::string folder = SemaphoreFolder();
+  if (!MakePrivateFolder(folder)) return nullptr;
   std::string path = folder + "/" + LockFileName(name);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <thread>
 
@@ -364,6 +365,56 @@ TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
     EXPECT_THAT(Names(system), IsEmpty());
     EXPECT_THAT(LogLines(), IsEmpty());
   }
+}
+
+// A start-up that cannot go on ends in the error box and exit status 1, before anything is
+// written: a malformed drive table, a launcher on no drive, a lock folder that is not the user's
+// own and private. Whatever failed, the box has the launcher's name as its caption.
+TEST_F(Extractor, StartUpFailuresEndInTheErrorBox) {
+  Program("VIEWER.UZY");
+  List({"VIEWER.UZY"});
+  BuildDisc();
+  const fs::path locks = tree.Path("run/yesaria");
+  struct Case {
+    const char* failure;
+    std::function<void()> arrange;
+    std::string message;
+    bool needs_root = false;  // only root can give a folder to another user
+  };
+  const Case cases[] = {
+      {"malformed drive table", [&] { Set("YESARIA_DRIVES", "C=/;E=relative:cdrom"); },
+       "YESARIA_DRIVES: bad entry \"E=relative:cdrom\""},
+      {"no drive holds the launcher", [&] { Set("YESARIA_DRIVES", "C=" + temp.string()); },
+       "No drive holds the launcher's file " + (disc / "extractor").string() + "."},
+      {"lock folder open to others",
+       [&] {
+         fs::create_directories(locks);
+         fs::permissions(locks, fs::perms::all);
+       },
+       "Cannot create the semaphore EXTRACTOR in " + locks.string() + ": Access is denied."},
+      {"lock folder of another user",
+       [&] {
+         fs::create_directories(locks);
+         fs::permissions(locks, fs::perms::owner_all);
+         ASSERT_EQ(chown(locks.c_str(), getpwnam("nobody")->pw_uid, -1), 0);
+       },
+       "Cannot create the semaphore EXTRACTOR in " + locks.string() + ": Access is denied.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    if (c.needs_root && geteuid() != 0) continue;
+    c.arrange();
+    const tests::ProcessResult run = Launch();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, StartsWith("extractor: " + c.message));
+    EXPECT_THAT(Names(temp), IsEmpty());
+    EXPECT_THAT(LogLines(), IsEmpty());
+    SetDriveType("cdrom");
+    fs::remove_all(locks);
+  }
+  // With a sound drive table and lock folder the same disc works.
+  EXPECT_EQ(Launch().status, 0);
+  EXPECT_TRUE(LogShows("VIEWER.UZY"));
 }
 
 // Two launchers of one file name, from two discs: the second waits until the first one's

@@ -46,9 +46,9 @@ TEST(StartUp, ParamsAndUseTemp) {
 }
 
 TEST(StartUp, SemaphoreNameAndPathParts) {
-  EXPECT_EQ(SemaphoreName(R"(D:\Setup\Launch.exe)"), "LAUNCH.EXE");
-  EXPECT_EQ(SemaphoreName("E:extractor"), "EXTRACTOR");
-  EXPECT_EQ(SemaphoreName("E:\\" + std::string(300, 'a')), std::string(255, 'A'));
+  EXPECT_EQ(SemaphoreName("Launch.exe"), "LAUNCH.EXE");
+  EXPECT_EQ(SemaphoreName(std::string(300, 'a')), std::string(255, 'A'));
+  EXPECT_EQ(LauncherFileName(), "launcher_tests");
   EXPECT_EQ(ExtractFilePath(R"(E:\disc\extractor)"), "E:\\disc\\");
   EXPECT_EQ(ExtractFilePath(R"(E:\extractor)"), "E:\\");
   EXPECT_EQ(ExtractFileName(R"(E:\disc\extractor)"), "extractor");
