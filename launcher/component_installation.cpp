@@ -1,14 +1,13 @@
 // The first half of the installation pass: the working folder brought up to date from the
 // scratch archive, the components of clist.dat installed into the system folder, the working
 // folder tidied.
-#include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 #include "archive/name_matching.h"
 #include "launcher/class_library.h"
 #include "launcher/component_list.h"
 #include "launcher/component_versions.h"
+#include "launcher/folder_names.h"
 #include "launcher/main_form.h"
 #include "platform/copy_file.h"
 #include "platform/date_time.h"
@@ -55,25 +54,15 @@ bool TForm1::InstallComponents() {
 }
 
 // Entries missing from the working folder or newer than their copy there are chosen; the
-// viewer always, and finding its copy tells that this is not the first run. The folder is
-// listed once: a look-up of each missing name would read the whole folder again.
+// viewer always, and finding its copy tells that this is not the first run.
 void TForm1::ChooseEntries() {
   unzipper.SetZipName(WorkDir + kScratchArchive);
   unzipper.ReadDirectory();
-  const std::vector<std::string> present = platform::ListFiles(WorkDir + "*");
-  const std::unordered_set<std::string> exact(present.begin(), present.end());
-  auto exists = [&](const std::string& name) {
-    if (exact.contains(name)) return true;
-    auto at = std::lower_bound(present.begin(), present.end(), name,
-                               [](const std::string& a, const std::string& b) {
-                                 return platform::CompareNoCase(a, b) < 0;
-                               });
-    return at != present.end() && platform::CompareNoCase(*at, name) == 0;
-  };
+  const FolderNames present(WorkDir);
   for (int i = 0; i < unzipper.EntryCount(); ++i) {
     const std::string name = unzipper.EntryName(i);
     const std::string target = WorkDir + name;
-    bool found = exists(name);
+    bool found = present.Contains(name);
     if (found && ContainsUpper(name, ".UZY")) {
       ViewerWasPresent = true;
       found = !DeleteFile(target);
@@ -94,54 +83,98 @@ void TForm1::ExtractChosenEntries() {
   DeleteFile(WorkDir + kScratchArchive);
 }
 
-// Without the list nothing could be installed and no viewer started: the launcher ends with
-// its error box.
+// Without the list there is nothing to install: the semaphore goes at once and the pass goes on
+// with the empty list, so the setup programs of a first run and the auxiliary program still run.
 void TForm1::LoadComponentList() {
   const std::string path = WorkDir + kComponentListFile;
-  if (!platform::FileExists(path))
-    throw ELauncherError("Cannot find the list of components " + path);
+  if (!platform::FileExists(path)) {
+    EndPass();
+    return;
+  }
   ComponentList = SplitLines(ReadWholeFile(path));
 }
 
-// Each line names a file that the archive delivered into the working folder. A line that
-// names no such file (empty, with a folder part or "..") or that would make a path longer
-// than 255 characters is skipped with a message: it could otherwise reach the working or the
-// system folder itself, or a file outside them.
+// Each line names a file that the archive delivered into the working folder. An empty line names
+// none and is passed over. A line that names no plain file (a folder part, ".", "..", a control
+// character) or that would make a path longer than 255 characters is skipped and reported: it
+// could otherwise reach the working or the system folder itself, or a file outside them.
 void TForm1::InstallListed() {
   SystemDir = platform::GetSystemDirectoryA();
   if (SystemDir.empty())
     throw ELauncherError("Cannot find the system folder: " +
                          platform::SystemMessage(platform::GetLastError()));
   ViewerLine.clear();
+  const FolderNames work(WorkDir);
+  FolderNames installed(SystemDir + "\\");
   for (const std::string& line : ComponentList) {
+    if (line.empty()) continue;
     std::optional<std::string> problem = ComponentNameProblem(line);
     if (!problem && (WorkDir.size() + line.size() > kMaxPathText ||
                      SystemDir.size() + 1 + line.size() > kMaxPathText))
       problem = "makes a path longer than 255 characters";
     if (problem) {
-      platform::Ui().ShowMessage(
-          "The line \"" + line + "\" of clist.dat was skipped: it " + *problem + ".",
-          Application.Title, platform::MessageIcon::Warning);
+      Failure("The line \"" + EscapeControls(line) + "\" of clist.dat was skipped: it " + *problem +
+              ".");
       continue;
     }
-    InstallComponent(line);
+    InstallComponent(line, work, installed);
   }
 }
 
 // A component missing from the system folder is installed; one present there is replaced by
-// a higher version, or by a newer file of the same version.
-void TForm1::InstallComponent(const std::string& line) {
+// a higher version, or by a newer file of the same version. The working copy of one that could
+// not be installed stays, whatever its place in the list. A line whose file is in neither
+// folder is told at once: the archive does not carry it.
+void TForm1::InstallComponent(const std::string& line, const FolderNames& work,
+                              FolderNames& installed) {
   if (ContainsUpper(line, ".UZY")) ViewerLine = line;
   const std::string work_path = WorkDir + line;
   const std::string system_path = SystemDir + "\\" + line;
-  if (!platform::FileExists(system_path) ||
-      ShouldReplace(GetFileVersionText(work_path), GetFileVersionText(system_path),
-                    FileStamp(work_path), FileStamp(system_path))) {
-    platform::CopyFileA(work_path, system_path, false);
-    GrantAccess(system_path);
-    RegisterComponentFile(line, system_path);
+  bool done = true;
+  if (!installed.Contains(line)) {
+    done = work.Contains(line) ? Install(line, work_path, system_path)
+                               : Failure(line + " is not in the working folder " + WorkDir +
+                                         ": the archive does not carry it.");
+    if (done) installed.Add(line);
+  } else if (work.Contains(line) &&
+             ShouldReplace(GetFileVersionText(work_path), GetFileVersionText(system_path),
+                           FileStamp(work_path), FileStamp(system_path))) {
+    done = Install(line, work_path, system_path);
   }
-  if (ViewerLine.empty()) TidyWorkingCopy(line);
+  if (done && ViewerLine.empty()) TidyWorkingCopy(line);
+}
+
+// Copies the component into the system folder, opens it to every user and registers it; false,
+// with the failure recorded, when one of the steps fails.
+bool TForm1::Install(const std::string& line, const std::string& work_path,
+                     const std::string& system_path) {
+  if (!platform::CopyFileA(work_path, system_path, false))
+    return Failure(line + " could not be copied to " + system_path + ": " +
+                   platform::SystemMessage(platform::GetLastError()));
+  if (std::string failure = GrantAccess(system_path); !failure.empty())
+    return Failure(line + ": its access rights could not be set: " + failure);
+  RegisterComponentFile(line, system_path);
+  return true;
+}
+
+bool TForm1::Failure(const std::string& sentence) {
+  install_failures_.push_back(sentence);
+  return false;
+}
+
+// Components that could not be installed are told in one box once the pass is over, so that
+// the viewer is not kept waiting for it; the launcher's exit status then says so as well.
+void TForm1::ReportInstallFailures() {
+  if (install_failures_.empty()) return;
+  failed_ = true;
+  std::string text = "Not every component could be installed:";
+  constexpr size_t kShown = 20;  // the box stays readable; the count tells the rest
+  for (size_t i = 0; i < install_failures_.size() && i < kShown; ++i)
+    text += "\n" + install_failures_[i];
+  if (install_failures_.size() > kShown)
+    text += "\n... and " + std::to_string(install_failures_.size() - kShown) + " more.";
+  install_failures_.clear();
+  platform::Ui().ShowMessage(text, Application.Title, platform::MessageIcon::Warning);
 }
 
 // Controls, libraries and type libraries listed before the viewer's line are needed only in

@@ -1,6 +1,16 @@
 #include "launcher/component_list.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace launcher {
+namespace {
+
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+}  // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -20,10 +30,25 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::optional<std::string> ComponentNameProblem(std::string_view line) {
   if (line.empty()) return "is empty";
+  if (std::any_of(line.begin(), line.end(), IsControl)) return "holds a control character";
   if (line.find_first_of("\\/:") != std::string_view::npos) return "has a folder part";
-  if (line.find("..") != std::string_view::npos) return "contains \"..\"";
   if (line == ".") return "names the folder itself";
+  if (line == "..") return "names the folder's parent";
   return std::nullopt;
+}
+
+std::string EscapeControls(std::string_view line) {
+  std::string shown;
+  for (char c : line) {
+    if (IsControl(c)) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace launcher

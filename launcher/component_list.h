@@ -16,8 +16,12 @@ namespace launcher {
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Why `line` cannot name a file inside a folder: "is empty", "has a folder part" (a "\", "/"
-// or ":"), "contains \"..\"" (".." names the folder's parent), "names the folder itself"
-// ("."). Nothing for a plain file name.
+// or ":"), "names the folder itself" ("."), "names the folder's parent" (".."), "holds a control
+// character" (a byte below 32, or 127: a NUL would cut the name short, the others hide in
+// messages). Nothing for a plain file name, dots inside it included ("A..B.DLL").
 std::optional<std::string> ComponentNameProblem(std::string_view line);
+
+// The line as a message shows it: each control character written as \xNN.
+std::string EscapeControls(std::string_view line);
 
 }  // namespace launcher

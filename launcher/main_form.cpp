@@ -174,6 +174,7 @@ void TForm1::FormShow() {
 
 void TForm1::ExtractFiles1Click() {
   if (InstallComponents()) StartPrograms();
+  ReportInstallFailures();
 }
 
 // Every existing target is replaced.
@@ -205,8 +206,8 @@ void TForm1::RegTypeLibrary(const std::string& file_name) {
   OleCheck(platform::RegisterTypeLib(library, file_name, ExtractFilePath(library.help_file)));
 }
 
-void TForm1::GrantAccess(const std::string& path) {
-  launcher::GrantAccess(FS, path);
+std::string TForm1::GrantAccess(const std::string& path) {
+  return launcher::GrantAccess(FS, path);
 }
 
 // Type libraries are recorded, controls and libraries register themselves; a library that
@@ -235,6 +236,7 @@ void TForm1::EndAfterError(const std::exception& e) {
   if (!WorkDir.empty()) DeleteFile(WorkDir + kScratchArchive);
   platform::ReleaseSemaphore(SemHandle, 1);
   Application.ShowException(e);
+  ReportInstallFailures();
   Application.Terminate();
 }
 

@@ -17,6 +17,7 @@
 #include "archive/vcl_unzip.h"
 #include "launcher/application.h"
 #include "launcher/file_security.h"
+#include "launcher/folder_names.h"
 #include "platform/exception.h"
 #include "platform/handles.h"
 
@@ -80,7 +81,8 @@ class TForm1 : public TForm {
 
   // The temporary folder, ending in "\"; raises ELauncherError when there is none.
   std::string GetTempFolder();
-  void GrantAccess(const std::string& path);
+  // Why EVERYONE's rights on the file could not be set; "" when they were.
+  std::string GrantAccess(const std::string& path);
   void RegisterComponentFile(const std::string& line, const std::string& installed_path);
 
   // True once a failure has ended the launcher.
@@ -104,7 +106,11 @@ class TForm1 : public TForm {
   void ExtractChosenEntries();
   void LoadComponentList();
   void InstallListed();
-  void InstallComponent(const std::string& line);
+  void InstallComponent(const std::string& line, const FolderNames& work, FolderNames& installed);
+  bool Install(const std::string& line, const std::string& work_path,
+               const std::string& system_path);
+  // Records a component that could not be installed; false.
+  bool Failure(const std::string& sentence);
   void TidyWorkingCopy(const std::string& line);
   void HideViewer();
 
@@ -118,10 +124,14 @@ class TForm1 : public TForm {
   void EndPass();
   // The application's exception handler: the error box, then the end of the launcher.
   void EndAfterError(const std::exception& e);
+  // One box for the components that could not be installed.
+  void ReportInstallFailures();
 
   bool failed_ = false;
   // Why an entry of the last extraction run was not written; empty when all were.
   std::string extraction_failure_;
+  // One sentence for each component that could not be installed, in list order.
+  std::vector<std::string> install_failures_;
 };
 
 extern std::unique_ptr<TForm1> Form1;

@@ -110,6 +110,41 @@ TEST_F(Extractor, FirstRunFromACdInstallsEverythingAndStartsTheViewer) {
   EXPECT_EQ(registry.ReadString("HelpDir"), "C:\\Help\\");
 }
 
+// Copies into a system folder the launcher may not write to all fail: each is told in the one
+// box after the pass, the working copies stay (none is tidied away), and the viewer starts.
+// The next run, with the folder writable, installs them. (Root writes anywhere: its launcher
+// runs without the capabilities that override file permissions.)
+TEST_F(Extractor, AReadOnlySystemFolderIsReportedAndTheWorkingCopiesStay) {
+  StandardContent();
+  BuildDisc();
+  std::vector<std::string> argv = {(disc / "extractor").string()};
+  if (geteuid() == 0)
+    argv.insert(argv.begin(), {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"});
+  fs::permissions(system, fs::perms::owner_read | fs::perms::owner_exec);
+  const tests::ProcessResult run = tests::RunChild(argv, tree.root());
+  EXPECT_EQ(run.status, 1);
+  const std::string installed = *platform::DosPath(system.string()) + "\\";
+  std::string expected = "extractor: Not every component could be installed:\n";
+  for (const char* name : {"MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY", "EXTRA.DLL"})
+    expected +=
+        std::string(name) + " could not be copied to " + installed + name + ": Access is denied.\n";
+  EXPECT_EQ(run.err, expected);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(LogLines(), Not(Contains("registered")));
+  EXPECT_THAT(Names(system), IsEmpty());
+  EXPECT_THAT(Names(temp), ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "MSCOMCTL.OCX",
+                                       "README.TXT", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY"));
+
+  fs::permissions(system, fs::perms::owner_all);
+  fs::remove(log);
+  const tests::ProcessResult again = Launch();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(Names(system),
+              ElementsAre("EXTRA.DLL", "MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY"));
+  EXPECT_THAT(Names(temp),
+              ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "README.TXT", "VIEWER.UZY"));
+}
+
 TEST_F(Extractor, AFailingTypeLibraryEndsThePassWithTheComError) {
   Content("BROKEN.TLB", "no type library");
   Program("VIEWER.UZY");
@@ -254,27 +289,52 @@ TEST_F(Extractor, AViewerCommandLineLongerThan255CharactersIsRefused) {
   EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY [short] [/CDROM=E:\\]" + At(temp)));
 }
 
-TEST_F(Extractor, ListLinesThatNameNoPlainFileAreSkippedWithAMessage) {
+// Empty lines name nothing and pass without a word; lines that name no plain file are skipped
+// and told, escaped, in the one box after the pass, and nothing reaches either folder itself
+// or a file outside them; so is a line whose file the archive does not carry. The viewer starts
+// all the same.
+TEST_F(Extractor, ListLinesThatNameNoPlainFileAreSkippedAndReportedAfterThePass) {
   const std::string long_name = std::string(250, 'L') + ".DLL";
   Content(long_name, "long");
   Program("VIEWER.UZY");
   Content("GOOD.DLL", "good");
-  List({"", "..", "..\\UP.DLL", "sub\\X.DLL", ".", "C:Y.DLL", long_name, "GOOD.DLL", "VIEWER.UZY"});
+  Content("A..B.DLL", "dots");
+  List({"", "..", "..\\UP.DLL", "sub\\X.DLL", ".", "C:Y.DLL", long_name, "GOOD.DLL",
+        std::string("NUL.DLL\0.UZY", 12), "ESC\x1B[2J.DLL", "A..B.DLL", "NOWHERE.DLL", "VIEWER.UZY",
+        ""});
   BuildDisc();
   fs::permissions(system, fs::perms::owner_all);
   const tests::ProcessResult run = Launch();
-  EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* problem : {"\"\" of clist.dat was skipped: it is empty.",
-                              "\"..\" of clist.dat was skipped: it contains \"..\".",
-                              "\"..\\UP.DLL\" of clist.dat was skipped: it has a folder part.",
-                              "\"sub\\X.DLL\" of clist.dat was skipped: it has a folder part.",
-                              "\".\" of clist.dat was skipped: it names the folder itself.",
-                              "\"C:Y.DLL\" of clist.dat was skipped: it has a folder part."})
-    EXPECT_THAT(run.err, HasSubstr("extractor: The line " + std::string(problem)));
-  EXPECT_THAT(run.err, HasSubstr(".DLL\" of clist.dat was skipped: it makes a path longer than "
-                                 "255 characters."));
+  EXPECT_EQ(run.status, 1);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
-  EXPECT_THAT(Names(system), ElementsAre("GOOD.DLL", "VIEWER.UZY"));
+  const std::string skipped = "\" of clist.dat was skipped: it ";
+  EXPECT_EQ(run.err,
+            "extractor: Not every component could be installed:\n"
+            "The line \"..\" of clist.dat was skipped: it names the folder's parent.\n"
+            "The line \"..\\UP.DLL" +
+                skipped +
+                "has a folder part.\n"
+                "The line \"sub\\X.DLL" +
+                skipped +
+                "has a folder part.\n"
+                "The line \"." +
+                skipped +
+                "names the folder itself.\n"
+                "The line \"C:Y.DLL" +
+                skipped +
+                "has a folder part.\n"
+                "The line \"" +
+                long_name + skipped +
+                "makes a path longer than 255 characters.\n"
+                "The line \"NUL.DLL\\x00.UZY" +
+                skipped +
+                "holds a control character.\n"
+                "The line \"ESC\\x1B[2J.DLL" +
+                skipped +
+                "holds a control character.\n"
+                "NOWHERE.DLL is not in the working folder " +
+                *platform::DosPath(temp.string()) + "\\: the archive does not carry it.\n");
+  EXPECT_THAT(Names(system), ElementsAre("A..B.DLL", "GOOD.DLL", "VIEWER.UZY"));
   EXPECT_FALSE(fs::exists(tree.Path("UP.DLL")));
   EXPECT_EQ(OtherBits(system), 0);  // no access right reached the folders themselves
   EXPECT_EQ(OtherBits(temp), 0);
@@ -302,18 +362,27 @@ TEST_F(Extractor, ASetupProgramThatCannotStartEndsTheLauncherWithItsError) {
   EXPECT_EQ(LogLines(), Join({SetupRun("DOTNETFX.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
 }
 
-TEST_F(Extractor, AMissingComponentListEndsTheLauncherWithItsError) {
+// Without clist.dat nothing is installed and no viewer is named, but the pass goes on: the
+// setup programs of a first run run, the runtime setups are removed, and the auxiliary program
+// starts.
+TEST_F(Extractor, WithoutAComponentListThePassGoesOnWithNothingToInstall) {
   Program("VIEWER.UZY");
   Program("MDAC_TYP.EXE", true);
+  Program("VBRUN60.EXE", true);
   BuildDisc();
   const tests::ProcessResult run = Launch();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, StartsWith("extractor: Cannot find the list of components "));
-  EXPECT_THAT(run.err, HasSubstr("\\clist.dat.\n"));
-  EXPECT_THAT(LogLines(), IsEmpty());  // no setup program, no viewer
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(LogLines(), Join({SetupRun("MDAC_TYP.EXE"), SetupRun("VBRUN60.EXE")}));
   EXPECT_THAT(Names(system), IsEmpty());
-  EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
-  EXPECT_EQ(Launch().status, 1);  // not blocked by the first one
+  EXPECT_THAT(Names(temp), ElementsAre("MDAC_TYP.EXE", "VIEWER.UZY"));
+
+  fs::remove(log);
+  Program("dl0012.exe");
+  BuildDisc();
+  EXPECT_EQ(Launch().status, 0);  // not blocked by the first one; a second run: no setup
+  ASSERT_TRUE(LogShows("dl0012.exe"));
+  EXPECT_THAT(LogLines(), ElementsAre("dl0012.exe [E:\\extractor]" + At(temp)));
 }
 
 TEST_F(Extractor, ALauncherAsBuiltSaysItCarriesNoArchive) {

@@ -337,17 +337,27 @@ TEST_F(FileSecurity, DrivesWithoutAclsOrRootsReportAndWritingFails) {
   fs.WriteSecurity();
   EXPECT_THAT(set, ElementsAre(Event{3, 12}));  // no file name to write to
 
-  // Carries on without an exception; the ACL was not read, so nothing is written.
-  GrantAccess(fs, R"(P:\version)");
+  // Carries on without an exception and says why; the ACL was not read, so nothing is written.
+  EXPECT_EQ(GrantAccess(fs, R"(P:\version)"), "the volume keeps no access-control lists");
   EXPECT_THAT(set, ElementsAre(Event{3, 12}));
 }
 
+// Whatever EVERYONE could do before, it can read and run the file afterwards, and no more; the
+// owner and the group keep their rights.
 TEST_F(FileSecurity, GrantAccessLetsEveryoneReadAndRunOnly) {
-  GrantAccess(fs, R"(C:\file.txt)");
-  EXPECT_EQ(Getfacl(Host("file.txt")), "user::rw-\ngroup::r--\nother::r-x\n\n");
-  GrantAccess(fs, R"(C:\file.txt)");  // read afresh: the same result
-  EXPECT_THAT(set, ElementsAre(Event{0, 0}, Event{0, 0}));
-  EXPECT_EQ(Getfacl(Host("file.txt")), "user::rw-\ngroup::r--\nother::r-x\n\n");
+  const std::pair<mode_t, std::string> cases[] = {
+      {0640, "user::rw-\ngroup::r--\nother::r-x\n\n"},
+      {0666, "user::rw-\ngroup::rw-\nother::r-x\n\n"},  // the archive's or the umask's write
+      {0757, "user::rwx\ngroup::r-x\nother::r-x\n\n"},
+  };
+  for (const auto& [mode, acl] : cases) {
+    chmod(Host("file.txt").c_str(), mode);
+    EXPECT_EQ(GrantAccess(fs, R"(C:\file.txt)"), "") << std::oct << mode;
+    EXPECT_EQ(Getfacl(Host("file.txt")), acl) << std::oct << mode;
+    EXPECT_EQ(GrantAccess(fs, R"(C:\file.txt)"), "");  // read afresh: the same result
+    EXPECT_EQ(Getfacl(Host("file.txt")), acl) << std::oct << mode;
+  }
+  EXPECT_THAT(set, ElementsAreArray(std::vector<Event>(6, Event{0, 0})));
 }
 
 // A read that stops at an entry no account has would leave the owning group, the mask and the
@@ -356,7 +366,8 @@ TEST_F(FileSecurity, GrantAccessWritesNothingAfterAnIncompleteRead) {
   if (getgrgid(54321)) GTEST_SKIP() << "gid 54321 has a group here";
   Setfacl("u::rw-,g::r--,g:54321:r--,u:daemon:rw-,m::rw-,o::---", Host("file.txt"));
   const std::string before = Getfacl(Host("file.txt"));
-  GrantAccess(fs, R"(C:\file.txt)");
+  EXPECT_EQ(GrantAccess(fs, R"(C:\file.txt)"),
+            "No mapping between account names and security IDs was done.");
   EXPECT_THAT(got, ElementsAre(Event{1332, 5}));
   EXPECT_TRUE(set.empty());
   EXPECT_EQ(Getfacl(Host("file.txt")), before);

@@ -71,14 +71,18 @@ TEST(ComponentList, LinesThatNameNoPlainFile) {
       {R"(sub\x.dll)", "has a folder part"},
       {"sub/x.dll", "has a folder part"},
       {"C:x.dll", "has a folder part"},
-      {"..", "contains \"..\""},
-      {"x..dll", "contains \"..\""},
+      {"..", "names the folder's parent"},
       {".", "names the folder itself"},
+      {std::string("A.DLL\0.UZY", 11), "holds a control character"},
+      {"A\x1B[2J.DLL", "holds a control character"},
+      {"A\x7F.DLL", "holds a control character"},
   };
   for (const auto& [line, problem] : cases)
-    EXPECT_EQ(ComponentNameProblem(line), problem) << line;
-  EXPECT_EQ(ComponentNameProblem("MSCOMCTL.OCX"), std::nullopt);
-  EXPECT_EQ(ComponentNameProblem(".hidden"), std::nullopt);
+    EXPECT_EQ(ComponentNameProblem(line), problem) << EscapeControls(line);
+  for (const char* plain : {"MSCOMCTL.OCX", ".hidden", "A..B.DLL", "...", "Ñandú.dll"})
+    EXPECT_EQ(ComponentNameProblem(plain), std::nullopt) << plain;
+  EXPECT_EQ(EscapeControls(std::string("A\0B\x1B\x7F\tC\xC3\xB1", 9)),
+            "A\\x00B\\x1B\\x7F\\x09C\xC3\xB1");
 }
 
 TEST(ComponentVersions, MajorAndMinorOfTheText) {
