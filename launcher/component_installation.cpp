@@ -53,22 +53,25 @@ bool TForm1::InstallComponents() {
   return true;
 }
 
-// Entries missing from the working folder or newer than their copy there are chosen; the
-// viewer always, and finding its copy tells that this is not the first run.
+// Entries missing from the working folder or newer than their copy there are chosen, and the
+// viewer always; finding its copy tells that this is not the first run. The old viewer stays
+// until the extraction has checked its replacement and put it in its place, so a damaged disc
+// or a run that ends half-way never leaves the working folder without one.
 void TForm1::ChooseEntries() {
   unzipper.SetZipName(WorkDir + kScratchArchive);
   unzipper.ReadDirectory();
   const FolderNames present(WorkDir);
+  viewer_entries_.clear();
   for (int i = 0; i < unzipper.EntryCount(); ++i) {
     const std::string name = unzipper.EntryName(i);
-    const std::string target = WorkDir + name;
-    bool found = present.Contains(name);
-    if (found && ContainsUpper(name, ".UZY")) {
-      ViewerWasPresent = true;
-      found = !DeleteFile(target);
+    const bool found = present.Contains(name);
+    if (ContainsUpper(name, ".UZY")) {
+      viewer_entries_.push_back(name);
+      ViewerWasPresent = ViewerWasPresent || found;
     }
     // The name is meant as it is written, wildcard characters and all.
-    if (!found || OlderThan(target, unzipper.EntryDateTime(i)))
+    if (!found || ContainsUpper(name, ".UZY") ||
+        OlderThan(WorkDir + name, unzipper.EntryDateTime(i)))
       unzipper.FilesList.push_back(archive::LiteralPattern(name));
   }
 }

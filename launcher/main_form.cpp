@@ -230,10 +230,16 @@ void TForm1::EndPass() {
 }
 
 // The scratch archive goes (it is a whole copy of the launcher), the semaphore is released so
-// that a waiting launcher goes on, the box tells why, and the launcher ends.
+// that a waiting launcher goes on, the box tells why, and the launcher ends. A first run that
+// failed takes away the viewer it extracted: the viewer's copy is what tells a later run that
+// the setup programs have run, and they may not have.
 void TForm1::EndAfterError(const std::exception& e) {
   failed_ = true;
   if (!WorkDir.empty()) DeleteFile(WorkDir + kScratchArchive);
+  if (!ViewerWasPresent) {
+    for (const std::string& name : viewer_entries_)
+      DeleteFile(WorkDir + name);
+  }
   platform::ReleaseSemaphore(SemHandle, 1);
   Application.ShowException(e);
   ReportInstallFailures();

@@ -130,6 +130,8 @@ class TForm1 : public TForm {
   bool failed_ = false;
   // Why an entry of the last extraction run was not written; empty when all were.
   std::string extraction_failure_;
+  // The archive's viewer entries, once the pass has chosen what to extract.
+  std::vector<std::string> viewer_entries_;
   // One sentence for each component that could not be installed, in list order.
   std::vector<std::string> install_failures_;
 };

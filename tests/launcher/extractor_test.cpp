@@ -42,6 +42,21 @@ class Extractor : public DiscSandbox {
 
   std::string At(const fs::path& folder) const { return " @" + folder.string(); }
 
+  // Data that deflate cannot shrink, so an entry holding it is stored as it is, and a marker
+  // placed in it can be found in the disc and damaged there.
+  static std::string Noise() {
+    std::string data;
+    for (uint32_t x = 1; data.size() < 100000; x = x * 1103515245 + 12345)
+      data += static_cast<char>(x >> 24);
+    return data;
+  }
+  static constexpr const char* kMarker = "damage-the-entry-here";
+
+  // Flips a bit of the marker in a disc's archive.
+  static void DamageMarker(std::string& disc_bytes) {
+    disc_bytes[disc_bytes.find(kMarker, fs::file_size(Launcher()))] ^= 1;
+  }
+
   // The lines of a setup program that was waited for.
   std::vector<std::string> SetupRun(const std::string& name) const {
     return {name + " [/Q] start" + At(temp), name + " end"};
@@ -356,10 +371,19 @@ TEST_F(Extractor, ASetupProgramThatCannotStartEndsTheLauncherWithItsError) {
   EXPECT_EQ(LogLines(), SetupRun("DOTNETFX.EXE"));  // nothing after it ran
   EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
 
-  // The semaphore was released; the next run finds the viewer and runs no setup program.
+  // The run took its viewer away again, so the next start is a first run as well; the
+  // semaphore was released, so it runs at once. With a sound MDAC_TYP.EXE it completes.
+  EXPECT_FALSE(fs::exists(temp / "VIEWER.UZY"));
+  fs::remove(log);
+  Program("MDAC_TYP.EXE", true);
+  SetModified(content / "MDAC_TYP.EXE", std::time(nullptr) + 60);  // newer than the damaged one
+  BuildDisc();
   EXPECT_EQ(Launch().status, 0);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
-  EXPECT_EQ(LogLines(), Join({SetupRun("DOTNETFX.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
+  EXPECT_EQ(LogLines(), Join({SetupRun("DOTNETFX.EXE"),
+                              SetupRun("MDAC_TYP.EXE"),
+                              SetupRun("VBRUN60.EXE"),
+                              {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
 }
 
 // Without clist.dat nothing is installed and no viewer is named, but the pass goes on: the
@@ -396,17 +420,15 @@ TEST_F(Extractor, ALauncherAsBuiltSaysItCarriesNoArchive) {
   EXPECT_THAT(Names(system), IsEmpty());
 }
 
+// A damaged first disc ends the run with its error and leaves nothing of itself: no scratch
+// archive, no damaged entry, and no viewer, so that a good disc afterwards makes a first run
+// with its setup programs.
 TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
   Program("VIEWER.UZY");
-  // Stored data (no pattern deflate could shrink) around a marker to damage.
-  std::string data;
-  for (uint32_t x = 1; data.size() < 100000; x = x * 1103515245 + 12345)
-    data += static_cast<char>(x >> 24);
-  const std::string marker = "damage-the-entry-here";
-  Content("EXTRA.DLL", data + marker + data);
+  Program("MDAC_TYP.EXE", true);
+  Content("EXTRA.DLL", Noise() + kMarker + Noise());
   List({"EXTRA.DLL", "VIEWER.UZY"});
   const fs::path launcher = BuildDisc();
-  const size_t launcher_size = fs::file_size(Launcher());
   struct Case {
     const char* damage;
     std::function<void(std::string&)> apply;
@@ -415,8 +437,7 @@ TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
   const Case cases[] = {
       {"end record cut off", [](std::string& bytes) { bytes.resize(bytes.size() - 22); },
        "extractor: Incomplete Zip File.\n"},
-      {"entry data changed",
-       [&](std::string& bytes) { bytes[bytes.find(marker, launcher_size)] ^= 1; },
+      {"entry data changed", [&](std::string& bytes) { DamageMarker(bytes); },
        "extractor: The archive is damaged: EXTRA.DLL failed its CRC check.\n"},
   };
   const std::string good = Read(launcher);
@@ -428,12 +449,47 @@ TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
     const tests::ProcessResult run = Launch();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.message);
-    // Neither the scratch archive nor the damaged entry is left; nothing was installed.
-    EXPECT_FALSE(fs::exists(temp / "xduyefda.zip"));
-    EXPECT_FALSE(fs::exists(temp / "EXTRA.DLL"));
+    for (const char* name : {"xduyefda.zip", "EXTRA.DLL", "VIEWER.UZY"})
+      EXPECT_FALSE(fs::exists(temp / name)) << name;
     EXPECT_THAT(Names(system), IsEmpty());
     EXPECT_THAT(LogLines(), IsEmpty());
   }
+  std::ofstream(launcher, std::ios::binary | std::ios::trunc) << good;
+  EXPECT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_EQ(LogLines(), Join({SetupRun("MDAC_TYP.EXE"), {"VIEWER.UZY [/CDROM=E:\\]" + At(temp)}}));
+}
+
+// A damaged disc after a good first run: the viewer's new copy fails its check, and the one
+// the first run installed stays, hidden, and still counts: the good disc afterwards makes a
+// second run, without setup programs.
+TEST_F(Extractor, ADamagedViewerOnASecondDiscKeepsTheInstalledOne) {
+  Program("VIEWER.UZY");
+  std::ofstream(content / "VIEWER.UZY", std::ios::app) << "exit 0\n" << Noise() << kMarker;
+  Program("MDAC_TYP.EXE", true);
+  List({"VIEWER.UZY"});
+  const fs::path launcher = BuildDisc();
+  ASSERT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  fs::remove(log);
+  const std::string installed = Read(temp / "VIEWER.UZY");
+
+  const std::string good = Read(launcher);
+  std::string damaged = good;
+  DamageMarker(damaged);
+  std::ofstream(launcher, std::ios::binary | std::ios::trunc) << damaged;
+  const tests::ProcessResult run = Launch();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "extractor: The archive is damaged: VIEWER.UZY failed its CRC check.\n");
+  EXPECT_EQ(Read(temp / "VIEWER.UZY"), installed);
+  EXPECT_TRUE(Hidden(temp / "VIEWER.UZY"));
+  EXPECT_THAT(Names(temp), ElementsAre("MDAC_TYP.EXE", "VIEWER.UZY", "clist.dat"));
+  EXPECT_THAT(LogLines(), IsEmpty());
+
+  std::ofstream(launcher, std::ios::binary | std::ios::trunc) << good;
+  EXPECT_EQ(Launch().status, 0);
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY [/CDROM=E:\\]" + At(temp)));
 }
 
 // A start-up that cannot go on ends in the error box and exit status 1, before anything is
