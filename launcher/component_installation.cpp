@@ -58,8 +58,7 @@ bool TForm1::InstallComponents() {
 // until the extraction has checked its replacement and put it in its place, so a damaged disc
 // or a run that ends half-way never leaves the working folder without one.
 void TForm1::ChooseEntries() {
-  unzipper.SetZipName(WorkDir + kScratchArchive);
-  unzipper.ReadDirectory();
+  ReadArchiveDirectory();
   const FolderNames present(WorkDir);
   viewer_entries_.clear();
   for (int i = 0; i < unzipper.EntryCount(); ++i) {
@@ -83,7 +82,7 @@ void TForm1::ExtractChosenEntries() {
   extraction_failure_.clear();
   unzipper.ExtractSelected();
   if (!extraction_failure_.empty()) throw ELauncherError(extraction_failure_);
-  DeleteFile(WorkDir + kScratchArchive);
+  if (scratch_made_) DeleteFile(WorkDir + kScratchArchive);
 }
 
 // Without the list there is nothing to install: the semaphore goes at once and the pass goes on
@@ -148,15 +147,21 @@ void TForm1::InstallComponent(const std::string& line, const FolderNames& work,
 }
 
 // Copies the component into the system folder, opens it to every user and registers it; false,
-// with the failure recorded, when one of the steps fails.
+// with the failure recorded, when it could not be copied or registered.
 bool TForm1::Install(const std::string& line, const std::string& work_path,
                      const std::string& system_path) {
   if (!platform::CopyFileA(work_path, system_path, false))
     return Failure(line + " could not be copied to " + system_path + ": " +
                    platform::SystemMessage(platform::GetLastError()));
+  // Rights that cannot be set are told, but the component serves its user as it is.
   if (std::string failure = GrantAccess(system_path); !failure.empty())
-    return Failure(line + ": its access rights could not be set: " + failure);
-  RegisterComponentFile(line, system_path);
+    Failure(line + ": its access rights could not be set: " + ErrorBoxText(failure));
+  // A component that failed its registration leaves the system folder again: there it would
+  // count as installed, and no later run would register it.
+  if (std::string failure = RegisterComponentFile(line, system_path); !failure.empty()) {
+    DeleteFile(system_path);
+    return Failure(line + " was not registered: " + ErrorBoxText(failure));
+  }
   return true;
 }
 

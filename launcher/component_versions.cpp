@@ -33,15 +33,28 @@ int32_t FileStamp(const std::string& path) {
   return stamp ? static_cast<int32_t>(*stamp) : -1;
 }
 
+namespace {
+
+// The version a text gives; nothing for an empty text or one that does not convert.
+std::optional<ComponentVersion> Converted(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  try {
+    return ParseVersion(text);
+  } catch (const platform::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool ShouldReplace(const std::string& work_version, const std::string& system_version,
                    int32_t work_stamp, int32_t system_stamp) {
-  ComponentVersion work, system;
-  if (!work_version.empty()) work = ParseVersion(work_version);
-  if (!system_version.empty()) system = ParseVersion(system_version);
+  const std::optional<ComponentVersion> work_converted = Converted(work_version);
+  const std::optional<ComponentVersion> system_converted = Converted(system_version);
   const bool older = system_stamp < work_stamp;
-  if (work_version.empty() || system_version.empty()) {
-    if (older) return true;
-  }
+  if ((!work_converted || !system_converted) && older) return true;
+  const ComponentVersion work = work_converted.value_or(ComponentVersion{});
+  const ComponentVersion system = system_converted.value_or(ComponentVersion{});
   if (work.major != system.major) return work.major > system.major;
   if (work.minor != system.minor) return work.minor > system.minor;
   return older;

@@ -29,7 +29,9 @@ int32_t FileStamp(const std::string& path);
 
 // Replace when the working copy's version is higher (major, then minor), or equal with the
 // system copy's stamp earlier; and, when either version text is empty, whenever the system
-// copy's stamp is earlier. A system copy with a higher version is kept even when older.
+// copy's stamp is earlier. A system copy with a higher version is kept even when older. A text
+// that does not convert counts as empty (version 0.0, the dates decide), so one odd component
+// cannot stop every later run.
 bool ShouldReplace(const std::string& work_version, const std::string& system_version,
                    int32_t work_stamp, int32_t system_stamp);
 

@@ -1,6 +1,7 @@
 // TForm1: the start-up, run while the form is created, and the showing that runs the pass.
 #include "launcher/main_form.h"
 
+#include <chrono>
 #include <new>
 
 #include "archive/zip_records.h"
@@ -11,9 +12,9 @@
 #include "launcher/start_up.h"
 #include "platform/drives.h"
 #include "platform/folders.h"
-#include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/register_server.h"
 #include "platform/semaphore.h"
 #include "platform/streams.h"
 #include "platform/system_message.h"
@@ -30,6 +31,9 @@ constexpr size_t kCopyBufferSize = size_t{1} << 20;
 
 // The reader's buffer for the launcher's archive (its own default is 131072).
 constexpr int32_t kUnzipBufferSize = 262144;
+
+// How long a component's self-registration may take; it takes moments when it works.
+constexpr std::chrono::seconds kRegistrationLimit{30};
 
 void CopyWhole(platform::TStream& source, platform::TStream& target, char* buffer) {
   while (const size_t got = source.Read(buffer, kCopyBufferSize)) {
@@ -145,22 +149,33 @@ void TForm1::ExtractZippedFile() {
   }
   platform::TFileStream source(ModulePath, platform::fmOpenRead | platform::fmShareDenyWrite);
   platform::TFileStream target(scratch, platform::fmCreate);
+  scratch_made_ = true;
   CopyWhole(source, target, buffer.get());
 }
 
 // Reads the directory once; FilesList is empty and DoAll False, so the extraction run writes
 // nothing, and the settings stay for the pass.
 void TForm1::PrepareUnzipper() {
-  archive::SetZipSignatures(kDiscCentralHeaderSignature, kDiscLocalHeaderSignature,
-                            kDiscEndRecordSignature);
+  const DiscSignatures signatures = DiscSignaturesAtRunTime();
+  archive::SetZipSignatures(signatures.central_header, signatures.local_header,
+                            signatures.end_record);
   unzipper.SetBufferSize(kUnzipBufferSize);
-  unzipper.SetZipName(WorkDir + kScratchArchive);
-  unzipper.ReadDirectory();
+  ReadArchiveDirectory();
   unzipper.DoAll = false;
   unzipper.SetDestDir(WorkDir);
   unzipper.RecreateDirs = false;
   unzipper.RetainAttributes = true;
   unzipper.ExtractSelected();
+}
+
+// The reader rescues what it can of an archive whose directory is damaged by scanning for its
+// entries; the disc is damaged all the same, and what the scan finds lacks the entries' file
+// attributes, so the launcher says so instead of going on with it.
+void TForm1::ReadArchiveDirectory() {
+  unzipper.SetZipName(WorkDir + kScratchArchive);
+  unzipper.ReadDirectory();
+  if (unzipper.DirectoryRebuilt())
+    throw ELauncherError("The archive is damaged: its directory cannot be read");
 }
 
 void TForm1::FormShow() {
@@ -195,7 +210,7 @@ void TForm1::unzipperSkippingFile(archive::TVCLUnZip&, archive::TSkipReason reas
                                   const std::string& fname, int, bool&) {
   if (extraction_failure_.empty() &&
       (reason == archive::SkipCannotCreate || reason == archive::SkipLeadsOutside))
-    extraction_failure_ = "Cannot create file " + fname;
+    extraction_failure_ = "Cannot create file \"" + fname + "\"";
 }
 
 void TForm1::RegTypeLibrary(const std::string& file_name) {
@@ -210,18 +225,26 @@ std::string TForm1::GrantAccess(const std::string& path) {
   return launcher::GrantAccess(FS, path);
 }
 
-// Type libraries are recorded, controls and libraries register themselves; a library that
-// cannot be loaded or has no DllRegisterServer is passed over.
-void TForm1::RegisterComponentFile(const std::string& line, const std::string& installed_path) {
-  if (ContainsUpper(line, ".TLB")) RegTypeLibrary(installed_path);
-  for (const char* type : {".OCX", ".DLL"}) {
-    if (!ContainsUpper(line, type)) continue;
-    if (platform::HMODULE module = platform::LoadLibraryA(installed_path)) {
-      if (void* entry = platform::GetProcAddress(module, "DllRegisterServer"))
-        reinterpret_cast<platform::DllRegisterServerFunction>(entry)();
-      platform::FreeLibrary(module);
+// Type libraries are recorded, controls and libraries register themselves, each in a child
+// process with a time limit; a library that cannot be loaded or has no DllRegisterServer is
+// passed over. Returns why the registration failed, or "".
+std::string TForm1::RegisterComponentFile(const std::string& line,
+                                          const std::string& installed_path) {
+  if (ContainsUpper(line, ".TLB")) {
+    try {
+      RegTypeLibrary(installed_path);
+    } catch (const EOleSysError& e) {
+      return e.Message();
     }
   }
+  for (const char* type : {".OCX", ".DLL"}) {
+    if (!ContainsUpper(line, type)) continue;
+    const platform::ServerRegistration registration =
+        platform::RegisterServerInChild(installed_path, kRegistrationLimit);
+    if (registration.outcome == platform::ServerRegistration::Outcome::Failed)
+      return registration.failure;
+  }
+  return "";
 }
 
 void TForm1::EndPass() {
@@ -229,13 +252,14 @@ void TForm1::EndPass() {
   Application.Terminate();
 }
 
-// The scratch archive goes (it is a whole copy of the launcher), the semaphore is released so
+// The scratch archive this run made goes (it is a whole copy of the launcher; one it did not make
+// may be another launcher's, working in the same folder), the semaphore is released so
 // that a waiting launcher goes on, the box tells why, and the launcher ends. A first run that
 // failed takes away the viewer it extracted: the viewer's copy is what tells a later run that
 // the setup programs have run, and they may not have.
 void TForm1::EndAfterError(const std::exception& e) {
   failed_ = true;
-  if (!WorkDir.empty()) DeleteFile(WorkDir + kScratchArchive);
+  if (scratch_made_) DeleteFile(WorkDir + kScratchArchive);
   if (!ViewerWasPresent) {
     for (const std::string& name : viewer_entries_)
       DeleteFile(WorkDir + name);

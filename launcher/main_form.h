@@ -83,7 +83,7 @@ class TForm1 : public TForm {
   std::string GetTempFolder();
   // Why EVERYONE's rights on the file could not be set; "" when they were.
   std::string GrantAccess(const std::string& path);
-  void RegisterComponentFile(const std::string& line, const std::string& installed_path);
+  std::string RegisterComponentFile(const std::string& line, const std::string& installed_path);
 
   // True once a failure has ended the launcher.
   bool Failed() const { return failed_; }
@@ -98,6 +98,7 @@ class TForm1 : public TForm {
   void ChooseWorkDir();
   std::string TemporaryWorkDir(const std::string& own_folder);
   void PrepareUnzipper();
+  void ReadArchiveDirectory();
 
   // The first half of the pass: the working folder and the system folder brought up to date;
   // false when the pass ends there.
@@ -128,6 +129,8 @@ class TForm1 : public TForm {
   void ReportInstallFailures();
 
   bool failed_ = false;
+  // This run made the scratch archive, and only then deletes it.
+  bool scratch_made_ = false;
   // Why an entry of the last extraction run was not written; empty when all were.
   std::string extraction_failure_;
   // The archive's viewer entries, once the pass has chosen what to extract.

@@ -160,19 +160,49 @@ TEST_F(Extractor, AReadOnlySystemFolderIsReportedAndTheWorkingCopiesStay) {
               ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "README.TXT", "VIEWER.UZY"));
 }
 
-TEST_F(Extractor, AFailingTypeLibraryEndsThePassWithTheComError) {
+// A component whose registration fails, whatever the way, neither takes the launcher down nor
+// counts as installed: it is told after the pass, leaves the system folder, keeps its working
+// copy, and the viewer starts. The next run installs and registers it again.
+TEST_F(Extractor, AComponentThatFailsItsRegistrationIsToldAndRegisteredOnTheNextRun) {
+  fs::copy_file(REGISTER_SERVER_FIXTURE, content / "REGSERV.DLL");
   Content("BROKEN.TLB", "no type library");
   Program("VIEWER.UZY");
-  List({"BROKEN.TLB", "VIEWER.UZY"});
+  List({"REGSERV.DLL", "BROKEN.TLB", "VIEWER.UZY"});
   BuildDisc();
+  const std::pair<const char*, std::string> cases[] = {
+      {"abort", "the registration crashed (signal 6)"},
+      {"exit", "the library ended the process during its registration (exit code 0)"},
+      {"fail", "DllRegisterServer returned the failure code 0x80004005"},
+  };
+  for (const auto& [action, failure] : cases) {
+    SCOPED_TRACE(action);
+    for (const fs::path& folder : {temp, system})
+      for (const std::string& name : Names(folder))
+        fs::remove(folder / name);
+    fs::remove(log);
+    Set("REGISTER_SERVER_ACTION", action);
+    const tests::ProcessResult run = Launch();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "extractor: Not every component could be installed:\n"
+              "REGSERV.DLL was not registered: " +
+                  failure +
+                  ".\n"
+                  "BROKEN.TLB was not registered: Error loading type library/DLL.\n");
+    ASSERT_TRUE(LogShows("VIEWER.UZY"));
+    EXPECT_THAT(Names(system), ElementsAre("VIEWER.UZY"));
+    EXPECT_THAT(Names(temp), ElementsAre("BROKEN.TLB", "REGSERV.DLL", "VIEWER.UZY"));
+  }
+  // The next run into the same folders: the library is installed and registers itself.
+  fs::remove(log);
+  Set("REGISTER_SERVER_ACTION", std::nullopt);
   const tests::ProcessResult run = Launch();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "extractor: Error loading type library/DLL.\n");
-  EXPECT_THAT(LogLines(), IsEmpty());  // no viewer
-  // The semaphore was released. What was installed stays: the next run finds the library in
-  // the system folder, as new as its working copy, and goes on to the viewer.
-  EXPECT_EQ(Launch().status, 0);
-  EXPECT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_EQ(run.err,
+            "extractor: Not every component could be installed:\n"
+            "BROKEN.TLB was not registered: Error loading type library/DLL.\n");
+  ASSERT_TRUE(LogShows("VIEWER.UZY"));
+  EXPECT_THAT(LogLines(), ElementsAre("registered", "VIEWER.UZY [/CDROM=E:\\]" + At(temp)));
+  EXPECT_THAT(Names(system), ElementsAre("REGSERV.DLL", "VIEWER.UZY"));
 }
 
 TEST_F(Extractor, AnInstalledFrameworkSkipsItsSetup) {
@@ -198,7 +228,9 @@ TEST_F(Extractor, ASecondRunExtractsOnlyWhatIsMissingOrNewerAndRunsNoSetup) {
     return std::string(image.begin(), image.end());
   };
   Content("VER.DLL", version("6.1.0.1"));
-  List({"MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY", "EXTRA.DLL", "VER.DLL"});
+  Content("ODD.DLL", version("abc.1"));  // a version that does not convert: the dates decide
+  List({"MSCOMCTL.OCX", "REGSERV.DLL", "TYPES.TLB", "VIEWER.UZY", "EXTRA.DLL", "VER.DLL",
+        "ODD.DLL"});
   BuildDisc();
   ASSERT_EQ(Launch().status, 0);
   ASSERT_TRUE(LogShows("VIEWER.UZY"));
@@ -222,7 +254,7 @@ TEST_F(Extractor, ASecondRunExtractsOnlyWhatIsMissingOrNewerAndRunsNoSetup) {
   // No setup program, no registration.
   EXPECT_THAT(LogLines(), ElementsAre("VIEWER.UZY [/CDROM=E:\\]" + At(temp)));
   EXPECT_THAT(Names(temp), ElementsAre("DOTNETFX.EXE", "EXTRA.DLL", "MDAC_TYP.EXE", "NOTES.TXT",
-                                       "README.TXT", "VER.DLL", "VIEWER.UZY"));
+                                       "ODD.DLL", "README.TXT", "VER.DLL", "VIEWER.UZY"));
   EXPECT_EQ(Read(temp / "README.TXT"), "edited");
   EXPECT_EQ(Read(temp / "NOTES.TXT"), "notes");
   EXPECT_TRUE(Hidden(temp / "VIEWER.UZY"));
@@ -422,7 +454,8 @@ TEST_F(Extractor, ALauncherAsBuiltSaysItCarriesNoArchive) {
 
 // A damaged first disc ends the run with its error and leaves nothing of itself: no scratch
 // archive, no damaged entry, and no viewer, so that a good disc afterwards makes a first run
-// with its setup programs.
+// with its setup programs. A damaged central directory is told as such: the scan for entries
+// finds only the archive's own records, none in the launcher's code.
 TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
   Program("VIEWER.UZY");
   Program("MDAC_TYP.EXE", true);
@@ -439,6 +472,11 @@ TEST_F(Extractor, ADamagedArchiveEndsTheLauncherWithItsError) {
        "extractor: Incomplete Zip File.\n"},
       {"entry data changed", [&](std::string& bytes) { DamageMarker(bytes); },
        "extractor: The archive is damaged: EXTRA.DLL failed its CRC check.\n"},
+      {"central directory damaged",
+       [&](std::string& bytes) {
+         bytes.replace(bytes.find("YEDC", fs::file_size(Launcher())), 4, "XXXX");
+       },
+       "extractor: The archive is damaged: its directory cannot be read.\n"},
   };
   const std::string good = Read(launcher);
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "launcher/class_library.h"
 #include "launcher/component_list.h"
 #include "launcher/component_versions.h"
+#include "launcher/disc_signatures.h"
 #include "launcher/main_form.h"
 #include "launcher/start_up.h"
 #include "platform/date_time.h"
@@ -85,6 +86,22 @@ TEST(ComponentList, LinesThatNameNoPlainFile) {
             "A\\x00B\\x1B\\x7F\\x09C\xC3\xB1");
 }
 
+// The launcher reads with the disc's signatures, yet its file holds none of them: a scan of it
+// for records finds only the archive's.
+TEST(DiscSignatures, BuiltAtRunTimeAndAbsentFromTheLauncherFile) {
+  const DiscSignatures built = DiscSignaturesAtRunTime();
+  EXPECT_EQ(built.central_header, kDiscCentralHeaderSignature);
+  EXPECT_EQ(built.local_header, kDiscLocalHeaderSignature);
+  EXPECT_EQ(built.end_record, kDiscEndRecordSignature);
+  std::ifstream in(std::string(std::getenv("YESARIA_BIN")) + "/extractor", std::ios::binary);
+  const std::string launcher((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(launcher.size(), 100000u);
+  for (uint32_t signature : {built.central_header, built.local_header, built.end_record}) {
+    const std::string bytes(reinterpret_cast<const char*>(&signature), 4);
+    EXPECT_EQ(launcher.find(bytes), std::string::npos) << bytes;
+  }
+}
+
 TEST(ComponentVersions, MajorAndMinorOfTheText) {
   const std::pair<std::string, std::pair<int, int>> cases[] = {
       {"6.0.81.69", {6, 0}}, {"1.2", {1, 0}},    {"7", {0, 0}},
@@ -125,6 +142,9 @@ TEST(ComponentVersions, ReplaceOrKeep) {
       {"6.0.1", "", 100, 200, true},       // higher version still counts
       {"1.0.0", "6.0.1", -1, 200, false},  // a missing working copy is never newer
       {"7", "6", 300, 200, true},          // no "." on either side: 0.0 each, by date
+      {"abc.1", "6.0.1", 300, 200, true},  // a text that does not convert: as if empty
+      {"abc.1", "6.0.1", 100, 200, false},
+      {"6.0.1", "x.y.z", 100, 200, true},  // 6.0 against 0.0
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShouldReplace(c.work, c.system, c.work_stamp, c.system_stamp), c.replace)
