@@ -222,7 +222,7 @@ TEST_F(Mkdisc, RefusesWhatTheLauncherCouldNotInstall) {
        [](const Mkdisc& t) { t.Content("clist.dat", "MSCOMCTL.OCX\r\nsub\\X.DLL\r\n"); },
        "clist.dat line 2 \"sub\\X.DLL\" has a folder part"},
       {"..", [](const Mkdisc& t) { t.Content("clist.dat", "..\r\n"); },
-       "clist.dat line 1 \"..\" contains \"..\""},
+       "clist.dat line 1 \"..\" names the folder's parent"},
       {"an empty line", [](const Mkdisc& t) { t.Content("clist.dat", "VIEWER.UZY\r\n\r\nX\r\n"); },
        "clist.dat line 2 \"\" is empty"},
       {"a line naming no file", [](const Mkdisc& t) { t.Content("clist.dat", "MISSING.DLL\n"); },
