@@ -174,9 +174,6 @@ class TVCLUnZip : private DirectoryOwner {
   // Queries of the sorted view. An index outside 0 ... EntryCount - 1 raises EListError
   // ("Index %d is out of range").
   int EntryCount() const { return directory_.EntryCount(); }
-  // The entries were found by the scan of a damaged archive's local headers, not read from its
-  // central directory (their attributes and comments are then unknown).
-  bool DirectoryRebuilt() const { return directory_.Rebuilt(); }
   // The entry's file name, without its folder.
   std::string EntryName(int index) const;
   // The entry's DOS date-time as a date-time value; the current date-time when it does not
