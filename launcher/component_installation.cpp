@@ -1,6 +1,8 @@
 // The first half of the installation pass: the working folder brought up to date from the
 // scratch archive, the components of clist.dat installed into the system folder, the working
 // folder tidied.
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "archive/name_matching.h"
@@ -153,9 +155,15 @@ bool TForm1::Install(const std::string& line, const std::string& work_path,
   if (!platform::CopyFileA(work_path, system_path, false))
     return Failure(line + " could not be copied to " + system_path + ": " +
                    platform::SystemMessage(platform::GetLastError()));
-  // Rights that cannot be set are told, but the component serves its user as it is.
-  if (std::string failure = GrantAccess(system_path); !failure.empty())
-    Failure(line + ": its access rights could not be set: " + ErrorBoxText(failure));
+  // Rights that cannot be set (a volume without access-control lists) leave the file as the copy
+  // made it: that is told only when it leaves the file open to changes by everyone. The
+  // component serves its user either way.
+  if (std::string failure = GrantAccess(system_path); !failure.empty()) {
+    struct stat status;
+    if (platform::StatHost(system_path, status) && (status.st_mode & S_IWOTH) != 0)
+      Failure(line + " can be changed by every user: its access rights could not be set: " +
+              ErrorBoxText(failure));
+  }
   // A component that failed its registration leaves the system folder again: there it would
   // count as installed, and no later run would register it.
   if (std::string failure = RegisterComponentFile(line, system_path); !failure.empty()) {
