@@ -12,8 +12,8 @@
 // - a star directly followed by a class, as in "*<0-9>.dat", may swallow only members of that
 //   class, but only until the rest of the pattern has first been tried at some place: from then
 //   on the class of the star met last in that trial applies, or none;
-// - a further star or class right after a star's "*" and "?" run is read as part of the run,
-//   and a class there as an ordinary class;
+// - stars and question marks that follow a star form one run with it, and a class behind such
+//   a run (rather than right behind the first star) is an ordinary class;
 // - where the rest of the pattern cannot even start anywhere after a star, the star stands for
 //   one character and matching goes on behind it.
 // Matching takes time in proportion to the pattern's length times the text's, never more.
