@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/qt/plugin_folder.h"
+
 extern char** environ;
 
 namespace launcher {
@@ -38,6 +40,11 @@ std::optional<std::vector<std::string>> PortableViewerEnvironment() {
     environment.emplace_back(*entry);
   PutFirst(environment, "LD_LIBRARY_PATH", (disc / kDiscLibraryFolder).string());
   PutFirst(environment, "QT_PLUGIN_PATH", (disc / kDiscPluginFolder).string());
+  std::erase_if(environment, [](const std::string& entry) {
+    return entry.starts_with(std::string(platform::kPluginFolderVariable) + "=");
+  });
+  environment.push_back(std::string(platform::kPluginFolderVariable) + "=" +
+                        (disc / kDiscPluginFolder).string());
   return environment;
 }
 

@@ -14,7 +14,8 @@ inline constexpr const char* kDiscLibraryFolder = "lib";
 inline constexpr const char* kDiscPluginFolder = "lib/plugins";
 
 // The environment for the viewer: the launcher's own, with the disc's library folder put first
-// in LD_LIBRARY_PATH and its plugin folder first in QT_PLUGIN_PATH. nullopt when the launcher's
+// in LD_LIBRARY_PATH, its plugin folder first in QT_PLUGIN_PATH and as YESARIA_QT_PLUGINS (the
+// viewer's only plugin folder, platform/qt/plugin_folder.h). nullopt when the launcher's
 // folder holds no library folder (a disc that relies on the machine's libraries): the viewer
 // then gets the launcher's environment unchanged.
 std::optional<std::vector<std::string>> PortableViewerEnvironment();

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <cstdio>
 
+#include "platform/qt/plugin_folder.h"
 #include "platform/qt/qt_user_interface.h"
 #include "viewer/screens/form1.h"
 #include "viewer/screens/form2.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: catalogue_probe SCREENSHOT.png\n");
     return 2;
   }
+  platform::UsePluginFolderFromEnvironment();
   QApplication application(argc, argv);
   QApplication::setApplicationName("yesaria");
   platform::DesktopUi message_boxes;

@@ -111,7 +111,8 @@ in_root() {
 }
 
 echo "== the launcher from D:, a CD-ROM drive"
-launcher_environment=(QT_QPA_PLATFORM=offscreen HOME=/home TMPDIR=/tmp XDG_RUNTIME_DIR=/run
+# Qt reports every plugin folder it searches.
+launcher_environment=(QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 HOME=/home TMPDIR=/tmp XDG_RUNTIME_DIR=/run
   "YESARIA_DRIVES=C=/;D=/cd:cdrom" YESARIA_SYSTEM_DIR=/system YESARIA_REGISTRY=/home/registry.reg)
 started=$SECONDS
 in_root "${launcher_environment[@]}" /cd/extractor >"$work/launcher.log" 2>&1 ||
@@ -132,7 +133,8 @@ tr '\0' '\n' <"/proc/$viewer/cmdline" | grep -qxF '/CDROM=D:\' ||
   fail "the viewer was not told it runs from the CD-ROM drive D:"
 viewer_environment=$(tr '\0' '\n' <"/proc/$viewer/environ")
 grep -qx 'LD_LIBRARY_PATH=/cd/lib' <<<"$viewer_environment" &&
-  grep -qx 'QT_PLUGIN_PATH=/cd/lib/plugins' <<<"$viewer_environment" ||
+  grep -qx 'QT_PLUGIN_PATH=/cd/lib/plugins' <<<"$viewer_environment" &&
+  grep -qx 'YESARIA_QT_PLUGINS=/cd/lib/plugins' <<<"$viewer_environment" ||
   fail "the viewer did not get the disc's library and plugin folders: $viewer_environment"
 
 # The title picture is a JPEG from the data folder: once Qt's JPEG plugin is in the viewer, the
@@ -152,6 +154,13 @@ done
 if grep -v "^$root/" "$work/viewer-libraries.txt"; then
   fail "the viewer loaded the libraries above from outside the root"
 fi
+# Beside the disc's folder Qt looks only in the viewer's own, the working folder /tmp, never in
+# the machine's Qt.
+if grep 'checking directory path' "$work/launcher.log" | grep -v -e '"/cd/lib/plugins/' -e '"/tmp/'; then
+  fail "the viewer searched the plugin folders above, outside the disc and its working folder"
+fi
+grep -q 'checking directory path "/cd/lib/plugins/' "$work/launcher.log" ||
+  fail "the viewer did not report its plugin search: $(cat "$work/launcher.log")"
 # The intro ends after five seconds on the menu; the viewer must still be there.
 sleep $((started + 7 - SECONDS > 0 ? started + 7 - SECONDS : 0))
 kill -0 "$viewer" 2>/dev/null || fail "the viewer ended after its intro: $(cat "$work/launcher.log")"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/folders.h"
+#include "platform/qt/plugin_folder.h"
 #include "platform/qt/qt_user_interface.h"
 #include "viewer/screens/program.h"
 #include "viewer/shell/forms/runtime.h"
@@ -29,6 +30,7 @@ int main(int, char** argv) {
     return 1;
   }
   platform::SetRuntimeFolderIfMissing();
+  platform::UsePluginFolderFromEnvironment();
   // The arguments are not the viewer's business, nor Qt's: Qt would read options such as
   // -reverse or -platform from them. It gets the program's name alone.
   int qt_argc = 1;
