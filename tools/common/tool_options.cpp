@@ -15,7 +15,7 @@ const OptionSpec* Find(const std::vector<OptionSpec>& specs, std::string_view na
   return nullptr;
 }
 
-// The spec of a short option given with its value attached ("-Xvalue").
+// The option of a short one given with its value attached ("-Xvalue"), when it takes a value.
 const OptionSpec* FindAttached(const std::vector<OptionSpec>& specs, const std::string& argument) {
   if (argument.size() <= 2 || argument[1] == '-') return nullptr;
   const OptionSpec* spec = Find(specs, argument.substr(0, 2));
