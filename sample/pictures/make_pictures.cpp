@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folders.h"
 #include "sample/pictures/casts.h"
 #include "sample/pictures/shots.h"
 #include "sample/pictures/titles.h"
@@ -103,6 +104,7 @@ int Photos(const QString& list_path, const QImage& emblem, const QString& folder
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::SetRuntimeFolderIfMissing();
   QGuiApplication application(argc, argv);
   const QStringList arguments = application.arguments();
   const QString command = arguments.value(1);
